@@ -1,0 +1,55 @@
+#include "runtime_interface/BridgeCall.h"
+
+#include <utility>
+
+#include "platform/dispatch/MainThread.h"
+
+BridgeCall::BridgeCall(std::map<std::string, std::string> options, AnswerHandler onAnswer)
+    : options_(std::move(options)), onAnswer_(std::move(onAnswer)) {}
+
+std::optional<std::string> BridgeCall::getString(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    keysRead_.push_back(key);
+    const auto entry = options_.find(key);
+    if (entry == options_.end()) {
+        return std::nullopt;
+    }
+    return entry->second;
+}
+
+void BridgeCall::resolve(ResultObject result) {
+    answer(Answer::Kind::resolved, std::move(result), {});
+}
+
+void BridgeCall::reject(std::string message) {
+    answer(Answer::Kind::rejected, {}, std::move(message));
+}
+
+void BridgeCall::answer(Answer::Kind kind, ResultObject result, std::string message) {
+    Answer given{
+        kind, std::move(result), std::move(message), std::this_thread::get_id(), isMainThread(), 0};
+    {
+        std::lock_guard lock(mutex_);
+        given.index = answers_.size();
+        answers_.push_back(given);
+    }
+    answered_.notify_all();
+    if (onAnswer_) {
+        onAnswer_(given);
+    }
+}
+
+std::vector<std::string> BridgeCall::keysRead() const {
+    std::lock_guard lock(mutex_);
+    return keysRead_;
+}
+
+std::vector<BridgeCall::Answer> BridgeCall::answers() const {
+    std::lock_guard lock(mutex_);
+    return answers_;
+}
+
+bool BridgeCall::waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_for(lock, timeout, [&] { return answers_.size() >= count; });
+}
