@@ -31,7 +31,7 @@ void BelegZwischenablagePlugin::pdfHolen(std::shared_ptr<BridgeCall> call) {
 
     // Any length counts, zero included: the pasteboard says it holds a PDF.
     if (const auto data = pasteboard->dataForPasteboardType(UTType::pdf().identifier())) {
-        call->resolve({{"base64", data->base64EncodedString()}, {"name", "beleg.pdf"}});
+        call->resolve(found(*data, "beleg.pdf"));
         return;
     }
 
@@ -42,8 +42,7 @@ void BelegZwischenablagePlugin::pdfHolen(std::shared_ptr<BridgeCall> call) {
         const bool accessStarted = url->startAccessingSecurityScopedResource();
         const auto contents = Data::dataWithContentsOfURL(*url, nullptr);
         if (contents) {
-            call->resolve(
-                {{"base64", contents->base64EncodedString()}, {"name", url->lastPathComponent()}});
+            call->resolve(found(*contents, url->lastPathComponent()));
         }
         if (accessStarted) {
             url->stopAccessingSecurityScopedResource();
@@ -66,13 +65,21 @@ void BelegZwischenablagePlugin::pdfHolen(std::shared_ptr<BridgeCall> call) {
                     call->resolve({});
                     return;
                 }
-                call->resolve({{"base64", data->base64EncodedString()},
-                               {"name", fileNameFromSuggestion(provider->suggestedName())}});
+                call->resolve(found(*data, fileNameFromSuggestion(provider->suggestedName())));
             });
         return;
     }
 
     call->resolve({});
+}
+
+ResultObject BelegZwischenablagePlugin::found(const Data& document, std::string name) {
+    // Filled by moving: a list initialiser would copy the Base64 text, a third larger than the
+    // document.
+    ResultObject result;
+    result.emplace("base64", document.base64EncodedString());
+    result.emplace("name", std::move(name));
+    return result;
 }
 
 bool BelegZwischenablagePlugin::hasPdfExtension(const URL& url) {

@@ -11,6 +11,7 @@
 #include "runtime_interface/PluginDescription.h"
 #include "runtime_interface/WebBridge.h"
 
+class Data;
 class URL;
 
 // Fetches a PDF receipt from the general pasteboard for the web application: the pasteboard's
@@ -37,6 +38,7 @@ class BelegZwischenablagePlugin : private BelegZwischenablageKonstanten,
     void pdfHolen(std::shared_ptr<BridgeCall> call);
 
   private:
+    static ResultObject found(const Data& document, std::string name);
     static bool hasPdfExtension(const URL& url);
     static std::string fileNameFromSuggestion(const std::optional<std::string>& suggestedName);
 };

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -59,8 +60,8 @@ void fetchRepeatedly(benchmark::State& state) {
     for (auto _ : state) {
         const auto call = std::make_shared<BridgeCall>();
         plugin.pdfHolen(call);
-        if (call->answers().size() != 1) {
-            state.SkipWithError("not answered once");
+        if (!call->waitForAnswers(1, std::chrono::milliseconds(0))) {  // answers() would copy
+            state.SkipWithError("not answered");
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * documentSize));
