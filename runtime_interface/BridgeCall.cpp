@@ -26,16 +26,17 @@ void BridgeCall::reject(std::string message) {
 }
 
 void BridgeCall::answer(Answer::Kind kind, ResultObject result, std::string message) {
-    Answer given{
-        kind, std::move(result), std::move(message), std::this_thread::get_id(), isMainThread(), 0};
+    const Answer* given = nullptr;
     {
         std::lock_guard lock(mutex_);
-        given.index = answers_.size();
-        answers_.push_back(given);
+        // Moved, not copied, into the record: a result may carry a whole document.
+        given = &answers_.emplace_back(Answer{kind, std::move(result), std::move(message),
+                                              std::this_thread::get_id(), isMainThread(),
+                                              answers_.size()});
     }
     answered_.notify_all();
     if (onAnswer_) {
-        onAnswer_(given);
+        onAnswer_(*given);
     }
 }
 
@@ -46,7 +47,7 @@ std::vector<std::string> BridgeCall::keysRead() const {
 
 std::vector<BridgeCall::Answer> BridgeCall::answers() const {
     std::lock_guard lock(mutex_);
-    return answers_;
+    return {answers_.begin(), answers_.end()};
 }
 
 bool BridgeCall::waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,5 +55,5 @@ class BridgeCall {
     mutable std::mutex mutex_;
     mutable std::condition_variable answered_;
     std::vector<std::string> keysRead_;
-    std::vector<Answer> answers_;
+    std::deque<Answer> answers_;  // keeps a recorded answer in place while it is passed on
 };

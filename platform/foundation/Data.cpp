@@ -1,0 +1,87 @@
+#include "platform/foundation/Data.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/URL.h"
+
+namespace {
+
+// EVP_EncodeBlock takes an int length; whole groups of three bytes keep the chunks seamless.
+constexpr std::size_t encodeChunk = std::size_t{3} << 24;
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& failure) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failure = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        failure = "not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failure = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;  // the file shrank while being read
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+Data::Data() : bytes_(std::make_shared<const std::vector<std::uint8_t>>()) {}
+
+Data::Data(std::vector<std::uint8_t> bytes)
+    : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+
+Data::Data(std::string_view bytes) : Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {}
+
+std::optional<Data> Data::dataWithContentsOfURL(const URL& url, std::shared_ptr<NSError>* error) {
+    std::string failure = "unsupported URL scheme";
+    if (url.scheme() == "file") {
+        if (auto bytes = readFile(url.path(), failure)) {
+            return Data(std::move(*bytes));
+        }
+    }
+    if (error) {
+        *error = std::make_shared<NSError>(url.absoluteString() + ": " + failure);
+    }
+    return std::nullopt;
+}
+
+std::string Data::base64EncodedString() const {
+    const std::size_t length = bytes_->size();
+    std::string text(4 * ((length + 2) / 3), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(text.data());
+    for (std::size_t offset = 0; offset < length; offset += encodeChunk) {
+        const std::size_t chunk = std::min(encodeChunk, length - offset);
+        // Writes the terminating zero too, which lands on the next chunk or on text's own.
+        out += EVP_EncodeBlock(out, bytes_->data() + offset, static_cast<int>(chunk));
+    }
+    return text;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NSError;
+class URL;
+
+// Immutable bytes. Copies share one buffer, so a large document travels through the pasteboard,
+// an item provider and a completion without being copied.
+class Data {
+  public:
+    Data();
+    explicit Data(std::vector<std::uint8_t> bytes);
+    explicit Data(std::string_view bytes);
+
+    // The whole contents of `url`: a file URL is read from disk; any other scheme fails, as there
+    // is no network here. On failure gives nothing and, when `error` is given, sets it.
+    static std::optional<Data> dataWithContentsOfURL(const URL& url,
+                                                     std::shared_ptr<NSError>* error);
+
+    std::size_t length() const { return bytes_->size(); }
+    const std::uint8_t* bytes() const { return bytes_->data(); }
+
+    // Standard alphabet, padded, on one line: what the empty set of encoding options gives.
+    std::string base64EncodedString() const;
+
+  private:
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};

@@ -1,0 +1,95 @@
+#include "platform/foundation/Data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/URL.h"
+
+namespace {
+
+TEST(DataTest, EncodesBase64WithTheStandardPaddedAlphabet) {
+    const struct {
+        std::string bytes;
+        std::string base64;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foobar", "Zm9vYmFy"},
+        {"\xfb\xff\xbf", "+/+/"},  // not the URL-safe "-_"
+        {std::string("\0\0", 2), "AAA="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base64);
+        EXPECT_EQ(Data(c.bytes).base64EncodedString(), c.base64);
+    }
+}
+
+TEST(DataTest, EncodesALargeDocumentOnOneLine) {
+    std::vector<std::uint8_t> bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const std::string text = Data(std::move(bytes)).base64EncodedString();
+    EXPECT_EQ(text.size(), 4 * ((10000 + 2) / 3));
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_TRUE(text.ends_with("="));
+}
+
+TEST(DataTest, CopiesShareTheirBytes) {
+    const Data original("%PDF-1.7");
+    const Data copy = original;
+    EXPECT_EQ(copy.bytes(), original.bytes());
+    EXPECT_EQ(copy.length(), 8u);
+}
+
+class DataContentsTest : public testing::Test {
+  protected:
+    void SetUp() override { std::filesystem::create_directories(folder_); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    const std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() /
+        ("data_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+};
+
+TEST_F(DataContentsTest, ReadsAFileURLWholeIncludingAnEmptyOne) {
+    for (const std::string& bytes : {std::string("%PDF-1.4\n\0binary", 16), std::string()}) {
+        std::shared_ptr<NSError> error;
+        const auto data =
+            Data::dataWithContentsOfURL(*URL::fileURLWithPath(write("beleg.pdf", bytes)), &error);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::string(data->bytes(), data->bytes() + data->length()), bytes);
+        EXPECT_EQ(error, nullptr);
+    }
+}
+
+TEST_F(DataContentsTest, FailsWithAnErrorForWhatItCannotRead) {
+    const std::shared_ptr<URL> unreadable[] = {
+        URL::fileURLWithPath((folder_ / "fehlt.pdf").string()),
+        URL::fileURLWithPath(folder_.string()),  // a folder
+        URL::URLWithString("https://example.org/beleg.pdf"),
+        URL::URLWithString("data:application/pdf;base64,JVBERg=="),
+    };
+    for (const auto& url : unreadable) {
+        SCOPED_TRACE(url->absoluteString());
+        std::shared_ptr<NSError> error;
+        EXPECT_FALSE(Data::dataWithContentsOfURL(*url, &error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_FALSE(error->localizedDescription().empty());
+        EXPECT_FALSE(Data::dataWithContentsOfURL(*url, nullptr));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSObject.h"
+#include "platform/foundation/NSProgress.h"
+
+// One clipboard item that provides its data on request, asynchronously. What a load delivers is
+// decided by the `Loader` given at construction, which runs on the load's own thread: it may
+// return data, nothing, zero bytes, an error or both, read a file, or block until a test lets
+// it go.
+class NSItemProvider : public NSObject {
+  public:
+    struct Delivery {
+        std::optional<Data> data;
+        std::shared_ptr<NSError> error;
+    };
+    using Loader = std::function<Delivery()>;
+    using CompletionHandler = std::function<void(std::optional<Data>, std::shared_ptr<NSError>)>;
+
+    NSItemProvider(std::vector<std::string> registeredTypeIdentifiers,
+                   std::optional<std::string> suggestedName, Loader loader);
+
+    const std::vector<std::string>& registeredTypeIdentifiers() const { return typeIdentifiers_; }
+    // This stand-in knows no type hierarchy: a type conforms only to itself.
+    bool hasItemConformingToTypeIdentifier(const std::string& typeIdentifier) const;
+    std::optional<std::string> suggestedName() const;
+
+    // Runs the loader on a thread of its own, never the caller's, and calls `completion` once
+    // there with what it delivered; a type the item can't provide gives an error instead.
+    std::shared_ptr<NSProgress> loadDataRepresentationForTypeIdentifier(
+        const std::string& typeIdentifier, CompletionHandler completion);
+
+    int conformanceQueries() const { return conformanceQueries_; }
+    int suggestedNameReads() const { return suggestedNameReads_; }
+
+    // Waits up to `timeout` until every load started so far has called and released its
+    // completion, and joins their threads; false when some load is still running.
+    static bool waitForAllLoadsToFinish(std::chrono::milliseconds timeout);
+
+  private:
+    bool provides(const std::string& typeIdentifier) const;
+
+    const std::vector<std::string> typeIdentifiers_;
+    const std::optional<std::string> suggestedName_;
+    const Loader loader_;
+    mutable std::atomic<int> conformanceQueries_ = 0;
+    mutable std::atomic<int> suggestedNameReads_ = 0;
+};
