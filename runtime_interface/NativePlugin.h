@@ -21,7 +21,8 @@ class NativePlugin : public NSObject {
     const std::string& pluginName() const { return pluginName_; }
 
   private:
-    const std::weak_ptr<WebBridge> bridge_;
+    const std::weak_ptr<WebBridge>
+        bridge_{};  // without an initialiser the plain constructor is deleted
     const std::string pluginId_;
     const std::string pluginName_;
 };
