@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/foundation/RuntimeClass.h"
 #include "runtime_interface/PluginDescription.h"
@@ -67,6 +68,7 @@ class ScriptHostTest : public ::testing::Test {
         for (const auto& line : lines) {
             host_.handleLine(line);
         }
+        DispatchQueue::main().runUntilIdle();  // lines that wait for earlier calls
         host_.waitForDeliveredCalls();
         std::vector<json> written;
         std::istringstream in(out_.str());
