@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -18,21 +16,6 @@
 #include "runtime_interface/WebHostController.h"
 
 namespace {
-
-TEST(MainTest, TheApplicationStartsAndEndsCleanly) {
-    const std::string command = std::string("'") + APP_EXECUTABLE + "' 2>&1";
-    FILE* output = popen(command.c_str(), "r");
-    ASSERT_NE(output, nullptr);
-    std::string printed;
-    char buffer[256];
-    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, output)) {
-        printed.append(buffer, read);
-    }
-    const int status = pclose(output);
-    ASSERT_TRUE(WIFEXITED(status)) << printed;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
-    EXPECT_EQ(printed, "");
-}
 
 TEST(MainTest, TheStartConnectsOneWindowSceneThatShowsTheHostController) {
     SceneEventForwarder::shared()->reset();

@@ -2,22 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <utility>
 
 #include "platform/dispatch/MainThread.h"
 
-namespace {
-void requireMainThread(const char* operation) {
-    if (!isMainThread()) {
-        std::fprintf(stderr, "DispatchQueue::%s called off the main thread\n", operation);
-        std::abort();
-    }
-}
-}  // namespace
-
 DispatchQueue& DispatchQueue::main() {
-    static DispatchQueue queue;
+    static DispatchQueue queue{MainQueueTag{}};
     return queue;
+}
+
+DispatchQueue::DispatchQueue(MainQueueTag) : label_("main"), isMain_(true) {}
+
+DispatchQueue::DispatchQueue(std::string label)
+    : label_(std::move(label)), isMain_(false), thread_([this] { serve(); }) {}
+
+DispatchQueue::~DispatchQueue() {
+    if (isMain_) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    thread_.join();
 }
 
 void DispatchQueue::async(Block block) {
@@ -25,11 +34,43 @@ void DispatchQueue::async(Block block) {
         std::lock_guard lock(mutex_);
         blocks_.push_back(std::move(block));
     }
-    queued_.notify_one();
+    queued_.notify_all();
+}
+
+void DispatchQueue::sync(Block block) {
+    std::promise<void> done;
+    async([&] {
+        block();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void DispatchQueue::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
+        if (blocks_.empty()) {
+            return;  // stopping, and everything queued has run
+        }
+        Block block = std::move(blocks_.front());
+        blocks_.pop_front();
+        lock.unlock();
+        block();
+        lock.lock();
+    }
+}
+
+void DispatchQueue::requireMainQueueOnMainThread(const char* operation) const {
+    if (!isMain_ || !isMainThread()) {
+        std::fprintf(stderr, "DispatchQueue::%s is for the main queue on the main thread\n",
+                     operation);
+        std::abort();
+    }
 }
 
 std::size_t DispatchQueue::runUntilIdle() {
-    requireMainThread("runUntilIdle");
+    requireMainQueueOnMainThread("runUntilIdle");
     std::size_t ran = 0;
     for (;;) {
         Block block;
@@ -48,7 +89,7 @@ std::size_t DispatchQueue::runUntilIdle() {
 }
 
 std::size_t DispatchQueue::waitAndRunUntilIdle(std::chrono::milliseconds timeout) {
-    requireMainThread("waitAndRunUntilIdle");
+    requireMainQueueOnMainThread("waitAndRunUntilIdle");
     {
         std::unique_lock lock(mutex_);
         if (!queued_.wait_for(lock, timeout, [this] { return !blocks_.empty(); })) {

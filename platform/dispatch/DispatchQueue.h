@@ -6,33 +6,53 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 
-// The main dispatch queue: blocks posted from any thread run one at a time, in posting order,
-// on the main thread, whenever the main thread's run loop (or a test) drains the queue.
+// A serial dispatch queue: blocks posted from any thread run one at a time, in posting order.
+// The main queue runs on the main thread whenever its run loop (or a test) drains it; any other
+// queue runs its blocks on a thread of its own.
 class DispatchQueue {
   public:
     using Block = std::function<void()>;
 
     static DispatchQueue& main();
 
-    // Any thread. Never runs the block before returning, also when called on the main thread.
+    // A serial queue with a thread of its own. Destruction runs what is queued, then joins.
+    explicit DispatchQueue(std::string label);
+    ~DispatchQueue();
+
+    // Any thread. Never runs the block before returning, also when called on the queue's thread.
     void async(Block block);
 
-    // Main thread only. Runs queued blocks, including those they post, until none is left.
-    // Returns how many ran.
+    // Any thread but the queue's own. Returns once the block has run.
+    void sync(Block block);
+
+    // Main queue, on the main thread only. Runs queued blocks, including those they post, until
+    // none is left. Returns how many ran.
     std::size_t runUntilIdle();
 
-    // Main thread only. Waits up to `timeout` for a block to be queued, then runs until idle.
-    // Returns how many ran (zero when the wait timed out).
+    // Main queue, on the main thread only. Waits up to `timeout` for a block to be queued, then
+    // runs until idle. Returns how many ran (zero when the wait timed out).
     std::size_t waitAndRunUntilIdle(std::chrono::milliseconds timeout);
+
+    const std::string& label() const { return label_; }
 
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
 
   private:
-    DispatchQueue() = default;
+    struct MainQueueTag {};
+    explicit DispatchQueue(MainQueueTag);
 
+    void requireMainQueueOnMainThread(const char* operation) const;
+    void serve();
+
+    const std::string label_;
+    const bool isMain_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Block> blocks_;
+    bool stopping_ = false;
+    std::thread thread_;  // only for queues other than the main one
 };

@@ -91,7 +91,44 @@ TEST(MainThreadTest, TellsTheMainThreadFromOthers) {
 TEST(MainQueueDeathTest, DrainingOffTheMainThreadStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(std::async(std::launch::async, [] { DispatchQueue::main().runUntilIdle(); }).get(),
-                 "off the main thread");
+                 "for the main queue on the main thread");
+}
+
+TEST(SerialQueueTest, RunsBlocksInOrderOnOneThreadOfItsOwn) {
+    std::vector<int> order;
+    std::thread::id queueThread;
+    bool allOnOneThread = true;
+    {
+        DispatchQueue queue("test.serial");
+        for (int i = 0; i < 100; ++i) {
+            queue.async([&, i] {
+                if (i == 0) {
+                    queueThread = std::this_thread::get_id();
+                }
+                allOnOneThread =
+                    allOnOneThread && std::this_thread::get_id() == queueThread && !isMainThread();
+                order.push_back(i);
+            });
+        }
+        queue.sync([] {});
+        EXPECT_EQ(order.size(), 100u);
+        queue.async([&] { order.push_back(100); });
+    }  // destruction runs what is still queued
+    ASSERT_EQ(order.size(), 101u);
+    for (int i = 0; i <= 100; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+    EXPECT_TRUE(allOnOneThread);
+}
+
+TEST(MainQueueDeathTest, OnlyTheMainQueueCanBeDrainedByHand) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            DispatchQueue queue("test.serial");
+            queue.runUntilIdle();
+        },
+        "for the main queue on the main thread");
 }
 
 }  // namespace

@@ -16,6 +16,29 @@ namespace {
 
 // EVP_EncodeBlock takes an int length; whole groups of three bytes keep the chunks seamless.
 constexpr std::size_t encodeChunk = std::size_t{3} << 24;
+// Whole groups of four characters likewise for decoding.
+constexpr std::size_t decodeChunk = std::size_t{4} << 24;
+
+bool isBase64Character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// How many "=" pad the text, or nothing when it is no padded standard Base64 text.
+std::optional<std::size_t> base64Padding(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    const std::string_view body = text.substr(0, text.size() - padding);
+    if (!std::all_of(body.begin(), body.end(), isBase64Character)) {
+        return std::nullopt;
+    }
+    return padding;
+}
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& failure) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -84,4 +107,26 @@ std::string Data::base64EncodedString() const {
         out += EVP_EncodeBlock(out, bytes_->data() + offset, static_cast<int>(chunk));
     }
     return text;
+}
+
+std::optional<Data> Data::fromBase64EncodedString(std::string_view text) {
+    const auto padding = base64Padding(text);
+    if (!padding) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+    std::uint8_t* out = bytes.data();
+    for (std::size_t offset = 0; offset < text.size(); offset += decodeChunk) {
+        const std::size_t chunk = std::min(decodeChunk, text.size() - offset);
+        const int written =
+            EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data() + offset),
+                            static_cast<int>(chunk));
+        if (written < 0) {
+            return std::nullopt;
+        }
+        out += written;
+    }
+    // The decoder counts padding as zero bytes.
+    bytes.resize(bytes.size() - *padding);
+    return Data(std::move(bytes));
 }

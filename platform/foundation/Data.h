@@ -30,6 +30,10 @@ class Data {
     // Standard alphabet, padded, on one line: what the empty set of encoding options gives.
     std::string base64EncodedString() const;
 
+    // The bytes of such a text; nothing when it is not one (other characters, line breaks,
+    // missing or misplaced padding).
+    static std::optional<Data> fromBase64EncodedString(std::string_view text);
+
   private:
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
 };

@@ -29,6 +29,20 @@ TEST(DataTest, EncodesBase64WithTheStandardPaddedAlphabet) {
     }
 }
 
+TEST(DataTest, DecodesWhatItEncodesAndNothingElse) {
+    for (const std::string bytes : {"", "f", "fo", "foo", "\xfb\xff\xbf", "%PDF-1.7\n\x01"}) {
+        SCOPED_TRACE(bytes);
+        const auto decoded = Data::fromBase64EncodedString(Data(bytes).base64EncodedString());
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::string(decoded->bytes(), decoded->bytes() + decoded->length()), bytes);
+    }
+    for (const char* text :
+         {"Zg", "Zg=", "Zg===", "Z===", "Zm9v\n", "Zm 9v", "-_-_", "Zg==Zg==", "=Zg="}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Data::fromBase64EncodedString(text));
+    }
+}
+
 TEST(DataTest, EncodesALargeDocumentOnOneLine) {
     std::vector<std::uint8_t> bytes(10000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

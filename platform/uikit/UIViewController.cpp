@@ -18,13 +18,15 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
 
 void UIViewController::dismissViewControllerAnimated(bool animated, Completion completion) {
     dismissalRequests_.push_back(animated);
-    // Held strongly to the end: closing may drop the last other reference to either controller.
-    const std::shared_ptr<UIViewController> presenter =
-        presented_ ? sharedSelf(this) : presenting_.lock();
-    if (!presenter || !presenter->presented_) {
+    if (!presented_) {
+        // A presented controller leaves its dismissal to the one presenting it.
+        if (const auto presenter = presenting_.lock()) {
+            presenter->dismissViewControllerAnimated(animated, std::move(completion));
+        }
         return;
     }
-    const std::shared_ptr<UIViewController> closed = std::move(presenter->presented_);
+    // Held to the end: it may be the last reference to the closed controller.
+    const std::shared_ptr<UIViewController> closed = std::move(presented_);
     closed->presenting_.reset();
     if (completion) {
         completion();

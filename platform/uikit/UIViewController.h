@@ -23,8 +23,8 @@ class UIViewController : public UIResponder {
     virtual void presentViewController(std::shared_ptr<UIViewController> controller, bool animated,
                                        Completion completion);
 
-    // Main thread. Sent to a presented controller, it asks its presenter to close it; sent to a
-    // presenter, it closes the controller it presents.
+    // Main thread. Sent to a presenter, it closes the controller it presents; sent to a presented
+    // controller, it passes the request on to its presenter.
     virtual void dismissViewControllerAnimated(bool animated, Completion completion);
 
     std::shared_ptr<UIViewController> presentedViewController() const;

@@ -39,7 +39,7 @@ TEST(UIViewControllerTest, APresentedControllerAsksItsPresenterToCloseIt) {
     weakPresented.lock()->dismissViewControllerAnimated(true, nullptr);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
     EXPECT_TRUE(weakPresented.expired());
-    EXPECT_TRUE(presenter->dismissalRequests().empty());
+    EXPECT_EQ(presenter->dismissalRequests(), std::vector<bool>{true});
 }
 
 TEST(UIViewControllerTest, DismissalRequestsAreRecordedEvenWhenNothingIsShown) {
@@ -47,7 +47,7 @@ TEST(UIViewControllerTest, DismissalRequestsAreRecordedEvenWhenNothingIsShown) {
     auto presented = std::make_shared<UIViewController>();
     presenter->presentViewController(presented, true, nullptr);
     presenter->dismissViewControllerAnimated(false, nullptr);
-    presented->dismissViewControllerAnimated(true, nullptr);
+    presented->dismissViewControllerAnimated(true, nullptr);  // no longer presented: goes nowhere
 
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
     EXPECT_EQ(presenter->dismissalRequests(), std::vector<bool>{false});

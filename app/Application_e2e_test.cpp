@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "app/AppProcess.h"
+
+namespace {
+
+using nlohmann::json;
+
+// "%PDF-1.7 beleg" in Base64.
+constexpr const char* pdfBase64 = "JVBERi0xLjcgYmVsZWc=";
+
+class ApplicationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(next(), json::parse(R"({"forwarded": "connection",
+                                          "role": "UIWindowSceneSessionRoleApplication"})"));
+    }
+
+    void send(const json& line) { app_.send(line.dump()); }
+
+    json next() {
+        auto line = app_.readLine();
+        if (!line) {
+            ADD_FAILURE() << "no line from the application";
+            return nullptr;
+        }
+        return json::parse(*line);
+    }
+
+    // Ends input and expects a clean exit with nothing more written.
+    void finish() {
+        app_.closeInput();
+        EXPECT_EQ(app_.readLine(), std::nullopt);
+        EXPECT_EQ(app_.wait(), 0);
+    }
+
+    static json calendarCall(const json& id, const json& options) {
+        return {{"call", id},
+                {"plugin", "KalenderTermin"},
+                {"method", "terminAnlegen"},
+                {"options", options}};
+    }
+    static json clipboardCall(const json& id) {
+        return {{"call", id}, {"plugin", "BelegZwischenablage"}, {"method", "pdfHolen"}};
+    }
+
+    AppProcess app_{APP_EXECUTABLE, {"TZ=Europe/Berlin"}};
+};
+
+TEST_F(ApplicationTest, ACalendarCallShowsTheEditorAndIsAnsweredWhenTheUserSaves) {
+    send(calendarCall(1, {{"titel", "Zahnarzt"}, {"isoTag", "2024-05-07"}, {"ort", "Praxis"}}));
+    const json presented = next();
+    ASSERT_EQ(presented["editor"], "presented");
+    const json& event = presented["event"];
+    EXPECT_EQ(event["title"], "Zahnarzt");
+    EXPECT_EQ(event["allDay"], true);
+    EXPECT_EQ(event["start"], 1715032800.0);  // 2024-05-07T00:00:00+02:00
+    EXPECT_EQ(event["end"], event["start"]);
+    EXPECT_EQ(event["location"], "Praxis");
+    EXPECT_EQ(event["notes"], nullptr);
+    EXPECT_EQ(event["alarms"], json::parse("[-172800.0]"));
+
+    send({{"editor", "saved"}});
+    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, RefusedCalendarCallsAreRejectedWithTheirMessages) {
+    send(calendarCall("a", {{"isoTag", "2024-05-07"}}));
+    EXPECT_EQ(next(), json::parse(R"({"call": "a", "reject": "Ohne Titel kein Termin."})"));
+    send(calendarCall("b", {{"titel", "Zahnarzt"}, {"isoTag", "2024/05/07"}}));
+    EXPECT_EQ(next(), json::parse(R"({"call": "b",
+                                      "reject": "Kein gültiges Datum (erwartet JJJJ-MM-TT)."})"));
+    send(calendarCall("c", {{"titel", "Zahnarzt"}, {"isoTag", 20240507}}));
+    EXPECT_EQ(next(), json::parse(R"({"call": "c",
+                                      "reject": "Kein gültiges Datum (erwartet JJJJ-MM-TT)."})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, ANewerCalendarCallAnswersTheOlderOneAsCancelled) {
+    send(calendarCall(1, {{"titel", "Erster"}, {"isoTag", "2024-05-07"}}));
+    EXPECT_EQ(next()["event"]["title"], "Erster");
+    send(calendarCall(2, {{"titel", "Zweiter"}, {"isoTag", "2024-05-08"}}));
+    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "abgebrochen"}})"));
+    // The first editor is still shown, so the second is not; ending the one shown answers the
+    // call that waits now.
+    send({{"editor", "cancelled"}});
+    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), json::parse(R"({"call": 2, "resolve": {"status": "abgebrochen"}})"));
+    send({{"editor", "saved"}});
+    EXPECT_TRUE(next()["error"].is_string());  // no editor is shown any more
+    finish();
+}
+
+TEST_F(ApplicationTest, FindsAPdfInEachClipboardSource) {
+    send({{"pasteboard", {{"pdf", pdfBase64}}}});
+    send(clipboardCall(1));
+    EXPECT_EQ(next(),
+              json({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+
+    char path[] = "/tmp/receipt-XXXXXX.PDF";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "%PDF-1.7 beleg", 14), 14);
+    close(fd);
+    const std::string name = std::string(path).substr(5);
+    send({{"pasteboard",
+           {{"urls", {"file:///nowhere/missing.pdf", std::string("file://") + path}}}}});
+    send(clipboardCall(2));
+    EXPECT_EQ(next(), json({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", name}}}}));
+    std::remove(path);
+
+    send({{"pasteboard",
+           {{"items",
+             {{{"types", {"public.plain-text"}}, {"data", "eA=="}},
+              {{"types", {"com.adobe.pdf"}},
+               {"suggestedName", "Quittung"},
+               {"data", pdfBase64}}}}}}});
+    send(clipboardCall(3));
+    EXPECT_EQ(next(),
+              json({{"call", 3}, {"resolve", {{"base64", pdfBase64}, {"name", "Quittung.pdf"}}}}));
+
+    send({{"pasteboard", json::object()}});
+    send(clipboardCall(4));
+    EXPECT_EQ(next(), json::parse(R"({"call": 4, "resolve": {}})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, LinesSentAtOnceTakeEffectInTheirOrder) {
+    app_.send(calendarCall(1, {{"titel", "Zahnarzt"}, {"isoTag", "2024-05-07"}}).dump() + "\n" +
+              json({{"editor", "saved"}}).dump() + "\n" +
+              json({{"pasteboard", {{"pdf", pdfBase64}}}}).dump() + "\n" + clipboardCall(2).dump() +
+              "\n" + json({{"pasteboard", json::object()}}).dump() + "\n" +
+              clipboardCall(3).dump());
+    EXPECT_EQ(next()["editor"], "presented");
+    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
+    EXPECT_EQ(next(),
+              json({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+    EXPECT_EQ(next(), json::parse(R"({"call": 3, "resolve": {}})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, ScenePlatformEventsAreForwarded) {
+    send({{"openURL", {"beleg://zeige/1", "https://example.org/a"}}});
+    const json opened = next();
+    EXPECT_EQ(opened["forwarded"], "openURL");
+    EXPECT_EQ(std::multiset<std::string>(opened["urls"].begin(), opened["urls"].end()),
+              (std::multiset<std::string>{"beleg://zeige/1", "https://example.org/a"}));
+    send({{"continueActivity", "beleg.ansehen"}});
+    EXPECT_EQ(next(), json::parse(R"({"forwarded": "continueActivity", "type": "beleg.ansehen"})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, BadLinesAreEachAnsweredWithAnErrorAndServingGoesOn) {
+    const std::vector<std::pair<std::string, json>> bad = {
+        {"kein JSON", nullptr},
+        {"[]", nullptr},
+        {R"({"call": 1, "plugin": "Unbekannt", "method": "x"})", 1},
+        {R"({"call": 2, "plugin": "BelegZwischenablage", "method": "unbekannt"})", 2},
+        {R"({"call": true, "plugin": "BelegZwischenablage", "method": "pdfHolen"})", nullptr},
+        {R"({"editor": "gespeichert"})", nullptr},
+        {R"({"pasteboard": {"pdf": "nicht base64!"}})", nullptr},
+        {R"({"pasteboard": {"urls": "file:///a.pdf"}})", nullptr},
+        {R"({"openURL": "beleg://x"})", nullptr},
+        {R"({"continueActivity": 5})", nullptr},
+    };
+    for (const auto& [line, id] : bad) {
+        SCOPED_TRACE(line);
+        app_.send(line);
+        const json answer = next();
+        EXPECT_TRUE(answer["error"].is_string());
+        EXPECT_EQ(answer.contains("call"), !id.is_null());
+    }
+    send(clipboardCall(3));
+    EXPECT_EQ(next(), json::parse(R"({"call": 3, "resolve": {}})"));
+    finish();
+}
+
+TEST_F(ApplicationTest, AThousandCallsSentAtOnceAreEachAnsweredOnce) {
+    send({{"pasteboard",
+           {{"items",
+             {{{"types", {"com.adobe.pdf"}}, {"suggestedName", "a.pdf"}, {"data", pdfBase64}}}}}}});
+    constexpr int calls = 1000;
+    std::string batch;
+    for (int id = 0; id < calls; ++id) {
+        const json line =
+            id % 2 == 0
+                ? clipboardCall(id)
+                : calendarCall(id, {{"titel", "T"}, {"isoTag", id % 3 ? "2024-05-07" : "x"}});
+        batch += line.dump() + "\n";
+    }
+    batch.pop_back();
+    app_.send(batch);
+
+    std::map<int, json> answers;
+    int presented = 0;
+    // Every call is answered but the last calendar call, which waits for its editor.
+    while (answers.size() < calls - 1) {
+        const json line = next();
+        if (line.is_null()) {
+            break;
+        }
+        if (line.contains("editor")) {
+            ++presented;
+            continue;
+        }
+        ASSERT_TRUE(line.contains("resolve") || line.contains("reject")) << line;
+        const int id = line["call"];
+        EXPECT_TRUE(answers.emplace(id, line).second) << "answered twice: " << id;
+    }
+    EXPECT_EQ(answers.size(), std::size_t{calls - 1});
+    EXPECT_EQ(presented, 1);  // later editors are refused while the first is shown
+    for (const auto& [id, answer] : answers) {
+        if (id % 2 == 0) {
+            EXPECT_EQ(answer["resolve"]["name"], "a.pdf") << id;
+        }
+    }
+    finish();
+}
+
+TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
+    char path[] = "/tmp/receipt-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "%PDF-1.7 beleg", 14), 14);
+    close(fd);
+    send({{"pasteboard", {{"items", {{{"types", {"com.adobe.pdf"}}, {"file", path}}}}}}});
+    send(clipboardCall(1));
+    app_.closeInput();
+    EXPECT_EQ(next(),
+              json({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+    EXPECT_EQ(app_.readLine(), std::nullopt);
+    EXPECT_EQ(app_.wait(), 0);
+    std::remove(path);
+}
+
+}  // namespace

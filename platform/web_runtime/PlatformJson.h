@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "platform/uikit/UIPasteboard.h"
+
+class EKEvent;
+class UIOpenURLContext;
+
+// Translation between the JSON lines and the platform objects they describe. A line that does
+// not describe what it should throws LineError, whose message is written back as the error.
+
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// {"pdf": Base64, "urls": [URL, ...], "items": [{"types": [...], "suggestedName": ...,
+// "data": Base64, "file": path, "error": message}, ...]}, every field optional.
+UIPasteboard::Contents pasteboardContentsFromJson(const nlohmann::json& description);
+
+// [URL, ...]
+std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const nlohmann::json& urls);
+
+// {"title": ..., "allDay": ..., "start": ..., "end": ..., "location": ..., "notes": ...,
+// "alarms": [...]}: times in seconds since 1970-01-01T00:00:00Z, alarms as their offsets in
+// seconds, null for what is unset.
+nlohmann::json eventToJson(const EKEvent& event);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "platform/web_runtime/LineWriter.h"
+#include "runtime_interface/BridgeCall.h"
+
+// The script's calls that wait for an answer, by the ID the script gave them. Each call's first
+// answer becomes its answer line; a later one is reported as an error and goes no further.
+// Shared by the calls themselves, so an answer arriving late still finds where to go.
+class ScriptCalls : public std::enable_shared_from_this<ScriptCalls> {
+  public:
+    explicit ScriptCalls(std::shared_ptr<LineWriter> writer) : writer_(std::move(writer)) {}
+
+    // A call under `id` whose answers are written as lines; null when a call under the same ID
+    // still waits for its answer.
+    std::shared_ptr<BridgeCall> open(const nlohmann::json& id,
+                                     std::map<std::string, std::string> options);
+
+    // Drops a call that was opened but could not be delivered.
+    void discard(const nlohmann::json& id);
+
+    std::size_t waiting() const;
+
+  private:
+    void answered(const nlohmann::json& id, const BridgeCall::Answer& answer);
+
+    const std::shared_ptr<LineWriter> writer_;
+    mutable std::mutex mutex_;
+    std::set<std::string> waiting_;  // the IDs as JSON text, so 1 and "1" stay apart
+};

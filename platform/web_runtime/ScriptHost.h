@@ -1,0 +1,66 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/web_runtime/LineWriter.h"
+#include "platform/web_runtime/PluginHost.h"
+#include "platform/web_runtime/ScriptCalls.h"
+
+class UIScene;
+
+// Stands in for the web application and its user: reads one JSON object per line, each a script
+// call or something the user or the platform does, and writes what comes back as JSON lines.
+class ScriptHost {
+  public:
+    // `scene` is the window scene that shows the web application through the bridge's view
+    // controller.
+    ScriptHost(std::shared_ptr<WebBridge> bridge, const std::vector<std::string>& pluginClassNames,
+               std::shared_ptr<LineWriter> writer, std::weak_ptr<UIScene> scene = {});
+
+    // Main thread. Acts on one input line; anything it cannot act on is answered with an error
+    // line. Lines take effect in the order they came: a line that is no call waits until the
+    // calls before it have been delivered and what they queued for the main thread has run.
+    void handleLine(std::string text);
+
+    // Main thread. Once the lines before it have taken effect, lets the calls run their course,
+    // waiting a few seconds at most for clipboard loads still under way, then calls `finished`.
+    void endOfInput(std::function<void()> finished);
+
+    // Returns once every call handed to a plugin so far has reached its plugin method and that
+    // method has returned.
+    void waitForDeliveredCalls() { plugins_.waitForDeliveredCalls(); }
+
+  private:
+    struct EndOfInput {
+        std::function<void()> finished;
+    };
+    using Entry = std::variant<std::string, EndOfInput>;
+
+    void serveEntries();
+    // Whether the line needs what earlier calls queued for the main thread to have run.
+    static bool waitsForEarlierCalls(const Entry& entry);
+    void act(const std::string& text);
+    void finish(const EndOfInput& end);
+    void handleCall(const nlohmann::json& line);
+    void handleEditor(const nlohmann::json& action);
+    void handlePasteboard(const nlohmann::json& description);
+    void handleOpenURL(const nlohmann::json& urls);
+    void handleContinueActivity(const nlohmann::json& activityType);
+    void writeError(const std::string& message, const nlohmann::json* callId = nullptr);
+
+    const std::shared_ptr<WebBridge> bridge_;
+    const std::shared_ptr<LineWriter> writer_;
+    const std::shared_ptr<ScriptCalls> calls_;
+    const std::weak_ptr<UIScene> scene_;
+    std::deque<Entry> entries_;
+    bool settling_ = false;  // a settle step is queued behind what the calls queued
+    bool settled_ = false;   // the front entry may act now
+    PluginHost plugins_;
+};

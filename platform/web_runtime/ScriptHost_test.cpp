@@ -1,0 +1,178 @@
+#include "platform/web_runtime/ScriptHost.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainThread.h"
+#include "platform/foundation/RuntimeClass.h"
+#include "runtime_interface/PluginDescription.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A plugin that answers the way a test asks it to.
+class EchoPlugin : public NativePlugin, public PluginDescription {
+  public:
+    EchoPlugin(std::shared_ptr<WebBridge> bridge, std::optional<std::string> pluginId,
+               std::optional<std::string> pluginName)
+        : NativePlugin(std::move(bridge), pluginId.value_or(""), pluginName.value_or("")) {}
+
+    const std::string& identifier() const override { return identifier_; }
+    const std::string& jsName() const override { return jsName_; }
+    const std::vector<std::shared_ptr<PluginMethodSpec>>& pluginMethods() const override {
+        return methods_;
+    }
+
+    void echo(std::shared_ptr<BridgeCall> call) {
+        ResultObject result{{"onMainThread", isMainThread() ? "yes" : "no"}};
+        if (auto text = call->getString("text")) {
+            result.emplace("text", *text);
+        }
+        call->resolve(result);
+    }
+    void refuse(std::shared_ptr<BridgeCall> call) { call->reject("Nein."); }
+    void twice(std::shared_ptr<BridgeCall> call) {
+        call->resolve({});
+        call->resolve({});
+    }
+    void keep(std::shared_ptr<BridgeCall> call) { keptCall = std::move(call); }
+
+    // Read on the main thread once the call has been delivered.
+    static inline std::shared_ptr<BridgeCall> keptCall;
+
+  private:
+    const std::string identifier_ = "TestEchoPlugin";
+    const std::string jsName_ = "Echo";
+    const std::vector<std::shared_ptr<PluginMethodSpec>> methods_ = {
+        std::make_shared<PluginMethodSpec>("echo", "promise"),
+        std::make_shared<PluginMethodSpec>("refuse", "promise"),
+        std::make_shared<PluginMethodSpec>("twice", "promise"),
+        std::make_shared<PluginMethodSpec>("keep", "promise")};
+};
+
+const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
+                           .initialiser<std::shared_ptr<WebBridge>, std::optional<std::string>,
+                                        std::optional<std::string>>()
+                           .method("echo:", &EchoPlugin::echo)
+                           .method("refuse:", &EchoPlugin::refuse)
+                           .method("twice:", &EchoPlugin::twice)
+                           .method("keep:", &EchoPlugin::keep);
+
+class ScriptHostTest : public ::testing::Test {
+  protected:
+    // Sends the lines and gives every line written once the calls have been delivered.
+    std::vector<json> exchange(const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
+            host_.handleLine(line);
+        }
+        DispatchQueue::main().runUntilIdle();  // lines that wait for earlier calls
+        host_.waitForDeliveredCalls();
+        std::vector<json> written;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);) {
+            written.push_back(json::parse(line));
+        }
+        out_.str("");
+        return written;
+    }
+
+    std::ostringstream out_;
+    std::shared_ptr<WebBridge> bridge_ = std::make_shared<WebBridge>();
+    ScriptHost host_{bridge_, {"TestEchoPlugin"}, std::make_shared<LineWriter>(out_)};
+};
+
+TEST_F(ScriptHostTest, AnswersACallOffTheMainThreadUnderTheIdItCameWith) {
+    const auto written = exchange({
+        R"({"call": 7, "plugin": "Echo", "method": "echo", "options": {"text": "Grüß Gott"}})",
+        R"({"call": "b", "plugin": "Echo", "method": "echo"})",
+        R"({"call": 8, "plugin": "Echo", "method": "refuse", "options": {}})",
+    });
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(
+        written[0],
+        json::parse(R"({"call": 7, "resolve": {"onMainThread": "no", "text": "Grüß Gott"}})"));
+    EXPECT_EQ(written[1], json::parse(R"({"call": "b", "resolve": {"onMainThread": "no"}})"));
+    EXPECT_EQ(written[2], json::parse(R"({"call": 8, "reject": "Nein."})"));
+}
+
+TEST_F(ScriptHostTest, OnlyTextsInTheOptionsReachThePlugin) {
+    for (const char* value : {"12", "true", "null", R"(["a"])", R"({"a": "b"})"}) {
+        SCOPED_TRACE(value);
+        const auto written = exchange(
+            {std::string(
+                 R"({"call": 1, "plugin": "Echo", "method": "echo", "options": {"text": )") +
+             value + "}}"});
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_FALSE(written[0]["resolve"].contains("text"));
+    }
+}
+
+TEST_F(ScriptHostTest, LinesItCannotActOnAreAnsweredWithAnErrorAndServingGoesOn) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::optional<json> callId;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{call: 1", std::nullopt},
+        {"empty line", "", std::nullopt},
+        {"not an object", R"([1, 2])", std::nullopt},
+        {"unknown kind", R"({"hello": 1})", std::nullopt},
+        {"ID neither string nor number", R"({"call": [1], "plugin": "Echo", "method": "echo"})",
+         std::nullopt},
+        {"unknown plugin", R"({"call": 2, "plugin": "Nope", "method": "echo"})", json(2)},
+        {"unknown method", R"({"call": "m", "plugin": "Echo", "method": "nope"})", json("m")},
+        {"method names are exact", R"({"call": 3, "plugin": "Echo", "method": "Echo"})", json(3)},
+        {"plugin not a string", R"({"call": 4, "plugin": 1, "method": "echo"})", json(4)},
+        {"method missing", R"({"call": 5, "plugin": "Echo"})", json(5)},
+        {"options not an object",
+         R"({"call": 6, "plugin": "Echo", "method": "echo", "options": []})", json(6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto written = exchange({c.line});
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_TRUE(written[0]["error"].is_string());
+        EXPECT_EQ(written[0].contains("call"), c.callId.has_value());
+        if (c.callId) {
+            EXPECT_EQ(written[0]["call"], *c.callId);
+        }
+    }
+    // A refused ID is free again.
+    const auto written = exchange({R"({"call": 2, "plugin": "Echo", "method": "echo"})"});
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].contains("resolve"));
+}
+
+TEST_F(ScriptHostTest, AnIdIsTakenUntilItsCallIsAnswered) {
+    auto written = exchange({
+        R"({"call": 1, "plugin": "Echo", "method": "keep"})",
+        R"({"call": 1, "plugin": "Echo", "method": "echo"})",
+        R"({"call": "1", "plugin": "Echo", "method": "echo"})",
+    });
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(
+        written[0],
+        json::parse(R"({"call": 1, "error": "a call with this ID still waits for its answer"})"));
+    EXPECT_EQ(written[1]["call"], "1");  // a text ID is another ID than the number
+
+    std::exchange(EchoPlugin::keptCall, nullptr)->resolve({{"late", "yes"}});
+    written = exchange({R"({"call": 1, "plugin": "Echo", "method": "echo"})"});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], json::parse(R"({"call": 1, "resolve": {"late": "yes"}})"));
+    EXPECT_EQ(written[1]["call"], 1);
+    EXPECT_TRUE(written[1].contains("resolve"));
+}
+
+TEST_F(ScriptHostTest, ASecondAnswerIsReportedAndNeverWrittenAsAnAnswer) {
+    const auto written = exchange({R"({"call": 9, "plugin": "Echo", "method": "twice"})"});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], json::parse(R"({"call": 9, "resolve": {}})"));
+    EXPECT_EQ(written[1]["call"], 9);
+    EXPECT_TRUE(written[1]["error"].is_string());
+}
+
+}  // namespace
