@@ -18,6 +18,32 @@ const auto registration = defineClass<BelegZwischenablagePlugin>("BelegZwischena
                                            std::optional<std::string>>()
                               .method("pdfHolen:", &BelegZwischenablagePlugin::pdfHolen);
 
+ResultObject found(const Data& document, std::string name) {
+    // Filled by moving: a list initialiser would copy the Base64 text, a third larger than the
+    // document.
+    ResultObject result;
+    result.emplace("base64", document.base64EncodedString());
+    result.emplace("name", std::move(name));
+    return result;
+}
+
+bool hasPdfExtension(const URL& url) {
+    // Root-locale lowercasing, so the answer is the same in every locale.
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(url.pathExtension())
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
+    return lowered == "pdf";
+}
+
+std::string fileNameFromSuggestion(const std::optional<std::string>& suggestedName) {
+    if (!suggestedName) {
+        return "beleg.pdf";
+    }
+    // Case-sensitive on purpose: "Beleg.PDF" becomes "Beleg.PDF.pdf".
+    return suggestedName->ends_with(".pdf") ? *suggestedName : *suggestedName + ".pdf";
+}
+
 }  // namespace
 
 BelegZwischenablagePlugin::BelegZwischenablagePlugin(std::shared_ptr<WebBridge> bridge,
@@ -71,31 +97,4 @@ void BelegZwischenablagePlugin::pdfHolen(std::shared_ptr<BridgeCall> call) {
     }
 
     call->resolve({});
-}
-
-ResultObject BelegZwischenablagePlugin::found(const Data& document, std::string name) {
-    // Filled by moving: a list initialiser would copy the Base64 text, a third larger than the
-    // document.
-    ResultObject result;
-    result.emplace("base64", document.base64EncodedString());
-    result.emplace("name", std::move(name));
-    return result;
-}
-
-bool BelegZwischenablagePlugin::hasPdfExtension(const URL& url) {
-    // Root-locale lowercasing, so the answer is the same in every locale.
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(url.pathExtension())
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lowered);
-    return lowered == "pdf";
-}
-
-std::string BelegZwischenablagePlugin::fileNameFromSuggestion(
-    const std::optional<std::string>& suggestedName) {
-    if (!suggestedName) {
-        return "beleg.pdf";
-    }
-    // Case-sensitive on purpose: "Beleg.PDF" becomes "Beleg.PDF.pdf".
-    return suggestedName->ends_with(".pdf") ? *suggestedName : *suggestedName + ".pdf";
 }

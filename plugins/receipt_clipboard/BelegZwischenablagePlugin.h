@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "plugins/receipt_clipboard/BelegZwischenablageKonstanten.h"
+#include "plugins/receipt_clipboard/BelegZwischenablagePluginFields.h"
 #include "runtime_interface/BridgeCall.h"
 #include "runtime_interface/NativePlugin.h"
 #include "runtime_interface/PluginDescription.h"
 #include "runtime_interface/WebBridge.h"
 
-class Data;
-class URL;
-
 // Fetches a PDF receipt from the general pasteboard for the web application: the pasteboard's
 // PDF data, else the first readable URL with a "pdf" extension, else the first item that
 // provides PDF data. Always resolves; with "base64" and "name", or empty when there is no PDF.
-class BelegZwischenablagePlugin : private BelegZwischenablageKonstanten,
+class BelegZwischenablagePlugin : private BelegZwischenablagePluginFields,
                                   public NativePlugin,
                                   public PluginDescription {
   public:
@@ -35,10 +32,5 @@ class BelegZwischenablagePlugin : private BelegZwischenablageKonstanten,
 
     // Answers on the calling thread, except for an item's PDF, which is answered on the item's
     // load thread, even when the plugin is gone by then.
-    void pdfHolen(std::shared_ptr<BridgeCall> call);
-
-  private:
-    static ResultObject found(const Data& document, std::string name);
-    static bool hasPdfExtension(const URL& url);
-    static std::string fileNameFromSuggestion(const std::optional<std::string>& suggestedName);
+    virtual void pdfHolen(std::shared_ptr<BridgeCall> call);
 };

@@ -8,7 +8,7 @@
 
 // The plugin's description. A base of its own, listed before NativePlugin, so the three values
 // are in place before the runtime's base initialiser runs.
-class BelegZwischenablageKonstanten {
+class BelegZwischenablagePluginFields {
   protected:
     const std::string identifier_ = "BelegZwischenablagePlugin";
     const std::string jsName_ = "BelegZwischenablage";
