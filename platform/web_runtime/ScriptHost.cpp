@@ -56,7 +56,7 @@ ScriptHost::ScriptHost(std::shared_ptr<WebBridge> bridge,
 }
 
 void ScriptHost::handleLine(std::string text) {
-    entries_.emplace_back(std::move(text));
+    entries_.emplace_back(json::parse(text, nullptr, false));
     serveEntries();
 }
 
@@ -66,12 +66,8 @@ void ScriptHost::endOfInput(std::function<void()> finished) {
 }
 
 bool ScriptHost::waitsForEarlierCalls(const Entry& entry) {
-    const auto* text = std::get_if<std::string>(&entry);
-    if (text == nullptr) {
-        return true;
-    }
-    const json line = json::parse(*text, nullptr, false);
-    return !(line.is_object() && line.contains("call"));
+    const auto* line = std::get_if<json>(&entry);
+    return line == nullptr || !(line->is_object() && line->contains("call"));
 }
 
 void ScriptHost::serveEntries() {
@@ -91,16 +87,15 @@ void ScriptHost::serveEntries() {
         settled_ = false;
         Entry entry = std::move(entries_.front());
         entries_.pop_front();
-        if (const auto* text = std::get_if<std::string>(&entry)) {
-            act(*text);
+        if (const auto* line = std::get_if<json>(&entry)) {
+            act(*line);
         } else {
             finish(std::get<EndOfInput>(entry));
         }
     }
 }
 
-void ScriptHost::act(const std::string& text) {
-    const json line = json::parse(text, nullptr, false);
+void ScriptHost::act(const json& line) {
     if (line.is_discarded()) {
         writeError("not a JSON line");
         return;

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,12 +40,13 @@ class ScriptHost {
     struct EndOfInput {
         std::function<void()> finished;
     };
-    using Entry = std::variant<std::string, EndOfInput>;
+    // A line as parsed; one that is no JSON is kept as a discarded value, to be answered in turn.
+    using Entry = std::variant<nlohmann::json, EndOfInput>;
 
     void serveEntries();
     // Whether the line needs what earlier calls queued for the main thread to have run.
     static bool waitsForEarlierCalls(const Entry& entry);
-    void act(const std::string& text);
+    void act(const nlohmann::json& line);
     void finish(const EndOfInput& end);
     void handleCall(const nlohmann::json& line);
     void handleEditor(const nlohmann::json& action);
