@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <typeinfo>
 
 #include "platform/foundation/CivilDays.h"
 
@@ -233,7 +232,11 @@ void PosixTimeZone::getOffset(UDate date, UBool local, int32_t& rawOffset, int32
     if (U_FAILURE(status)) {
         return;
     }
-    const auto seconds = static_cast<std::int64_t>(std::floor(date / 1000.0));
+    // Held to some thirty million years either side, far beyond any calendar date, so that the
+    // seconds fit.
+    constexpr double farthest = 1e15;
+    const auto seconds = static_cast<std::int64_t>(
+        std::floor(std::isnan(date) ? 0.0 : std::clamp(date / 1000.0, -farthest, farthest)));
     std::int64_t offset = offsetAt(seconds);
     if (local) {
         const std::int64_t asStandard = seconds - toDaylight_.offset;

@@ -209,13 +209,18 @@ TEST_F(SystemZoneFileTest, AFileOfNoZoneOrNoneAtAllGivesUtc) {
     }
 }
 
-TEST_F(SystemZoneFileTest, SeveralThreadsReadTheSameCopyAtOnce) {
+TEST_F(SystemZoneFileTest, SeveralThreadsReadACopyAndLinksAtOnce) {
     const TimeZoneOverride tz{std::nullopt};
-    const std::string path = copyOf("America/Sao_Paulo");
-    std::vector<std::string> identifiers(8);
+    const std::string copy = copyOf("America/Sao_Paulo");
+    const std::string tokyo = (folder_ / "tokyo").native();
+    const std::string berlin = (folder_ / "berlin").native();
+    std::filesystem::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", tokyo);
+    std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Berlin", berlin);
+    const std::string* const paths[] = {&copy, &tokyo, &berlin};
+    std::vector<std::string> identifiers(9);
     std::vector<std::thread> threads;
-    for (auto& identifier : identifiers) {
-        threads.emplace_back([&identifier, &path] {
+    for (std::size_t thread = 0; thread < identifiers.size(); ++thread) {
+        threads.emplace_back([&identifier = identifiers[thread], &path = *paths[thread % 3]] {
             for (int read = 0; read < 20; ++read) {
                 identifier = TimeZone::current(path).identifier();
             }
@@ -224,10 +229,12 @@ TEST_F(SystemZoneFileTest, SeveralThreadsReadTheSameCopyAtOnce) {
     for (auto& thread : threads) {
         thread.join();
     }
-    for (const auto& identifier : identifiers) {
-        EXPECT_EQ(identifier, identifiers.front());
+    expectNamesAZoneHolding(TimeZone::current(copy), copy);
+    for (std::size_t thread = 0; thread < identifiers.size(); thread += 3) {
+        EXPECT_EQ(identifiers[thread], TimeZone::current(copy).identifier());
+        EXPECT_EQ(identifiers[thread + 1], "Asia/Tokyo");
+        EXPECT_EQ(identifiers[thread + 2], "Europe/Berlin");
     }
-    expectNamesAZoneHolding(TimeZone::current(path), path);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string ruleAtEndOf(std::string_view zoneFile) {
 
 }  // namespace
 
-std::unique_ptr<icu::TimeZone> ZoneFileMatcher::zoneNamedBy(std::string_view path) {
+std::shared_ptr<const icu::TimeZone> ZoneFileMatcher::zoneNamedBy(std::string_view path) {
     constexpr std::string_view folder = "zoneinfo/";
     const auto at = path.rfind(folder);
     if (at == std::string_view::npos) {
@@ -51,12 +51,29 @@ std::unique_ptr<icu::TimeZone> ZoneFileMatcher::zoneNamedBy(std::string_view pat
             name.remove_prefix(variant.size());
         }
     }
+    // ICU's zone data do not change while the process runs, so the zone last looked up is kept:
+    // a lookup costs more than the system calls that read the setting.
+    static std::mutex mutex;
+    static std::string lastName;
+    static std::shared_ptr<const icu::TimeZone> lastZone;
+    {
+        const std::lock_guard lock(mutex);
+        if (lastZone && name == lastName) {
+            return lastZone;
+        }
+    }
     const auto identifier =
         icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(identifier));
+    std::shared_ptr<const icu::TimeZone> zone(icu::TimeZone::createTimeZone(identifier));
     icu::UnicodeString found;
     // An unknown name gives "Etc/Unknown", and "GMT+5" a custom zone with an ID of its own.
-    return zone->getID(found) == identifier ? std::move(zone) : nullptr;
+    if (zone->getID(found) != identifier) {
+        return nullptr;
+    }
+    const std::lock_guard lock(mutex);
+    lastName = name;
+    lastZone = zone;
+    return zone;
 }
 
 bool ZoneFileMatcher::FileState::operator==(const FileState& other) const {

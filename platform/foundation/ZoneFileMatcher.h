@@ -26,7 +26,7 @@ class ZoneFileMatcher {
     // The ICU zone a path in the zone data names by what follows "zoneinfo/", looked up without
     // a "posix/" or "right/" folder (ICU counts no leap seconds); nothing when ICU does not know
     // it under that name.
-    static std::unique_ptr<icu::TimeZone> zoneNamedBy(std::string_view path);
+    static std::shared_ptr<const icu::TimeZone> zoneNamedBy(std::string_view path);
 
     // The zone the file holds; nothing for a file that is no zone file. Safe from several
     // threads at once.
