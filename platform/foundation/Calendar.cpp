@@ -10,6 +10,8 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include "platform/foundation/CivilDays.h"
+
 namespace {
 
 constexpr double millisPerDay = 86400000.0;
@@ -22,21 +24,6 @@ constexpr double latestMillis = (0x7F000000 - julianDayOf1970) * millisPerDay;
 bool fitsField(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() &&
            value <= std::numeric_limits<std::int32_t>::max();
-}
-
-std::int64_t floorDivide(std::int64_t numerator, std::int64_t denominator) {
-    const std::int64_t quotient = numerator / denominator;
-    return quotient * denominator > numerator ? quotient - 1 : quotient;
-}
-
-// Days from 1970-01-01 to the given proleptic Gregorian date, in 64 bits.
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = floorDivide(year, 400);
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 // Building an ICU calendar loads locale data; each thread keeps one and resets it per use.

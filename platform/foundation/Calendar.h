@@ -21,8 +21,10 @@ class Calendar {
     TimeZone timeZone() const;
     void setTimeZone(TimeZone zone) { timeZone_ = std::move(zone); }
 
-    // The first instant of the day the components name (unset fields take the calendar's
-    // defaults); nothing when a value does not fit the calendar's fields or the day lies
+    // Midnight of the day the components name (unset fields take the calendar's defaults): the
+    // later one where clocks went back to midnight; where they jumped over it, midnight as the
+    // time before the jump counts it (01:00, the day's first instant, after an hour's jump at
+    // midnight); nothing when a value does not fit the calendar's fields or the day lies
     // outside the calendar's range.
     std::optional<Date> dateFromComponents(const DateComponents& components) const;
 

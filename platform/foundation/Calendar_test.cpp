@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -60,6 +61,27 @@ TEST_P(CalendarInZoneTest, AgreesWithIcuOrGivesNoDate) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, CalendarInZoneTest,
                          testing::Values("America/Sao_Paulo", "Asia/Tokyo", "UTC"));
+
+// Seconds since 1970 of a time of day in UTC.
+double utcSeconds(int year, int month, int day, int hour) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    return static_cast<double>(timegm(&fields));
+}
+
+TEST(CalendarTest, ADayWithTwoMidnightsOrNoneStartsAtTheLaterOrTheFirstInstant) {
+    const TimeZoneOverride zone{std::string("America/Havana")};
+    const Calendar calendar(Calendar::Identifier::gregorian);
+    // Clocks went back from 01:00 daylight time to midnight: 00:00 standard time (UTC-5).
+    EXPECT_EQ(calendar.dateFromComponents({2023, 11, 5})->timeIntervalSince1970(),
+              utcSeconds(2023, 11, 5, 5));
+    // Clocks jumped from midnight to 01:00 daylight time (UTC-4).
+    EXPECT_EQ(calendar.dateFromComponents({2023, 3, 12})->timeIntervalSince1970(),
+              utcSeconds(2023, 3, 12, 5));
+}
 
 TEST(CalendarTest, TheReferenceDateIsTheStartOf2001InUtc) {
     const TimeZoneOverride zone{std::string("UTC")};

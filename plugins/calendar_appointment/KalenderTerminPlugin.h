@@ -43,9 +43,10 @@ class KalenderTerminPlugin : private KalenderTerminPluginFields,
         std::shared_ptr<EKEventEditViewController> controller,
         EKEventEditViewAction action) override;
 
-    // The day named by three numbers separated by "-" (year, month, day), at the start of that
-    // day in the host's current zone; nothing unless the text holds exactly three numbers and
-    // the calendar knows the day.
+    // The day named by three numbers separated by "-" (year, month, day), at its midnight in the
+    // host's current zone as the calendar gives it (the later one where midnight comes twice,
+    // 01:00 where clocks jump from midnight to 01:00); nothing unless the text holds exactly three
+    // numbers and the calendar knows the day.
     virtual std::optional<Date> datumAusIsoTag(const std::string& isoTag) const;
 
   private:

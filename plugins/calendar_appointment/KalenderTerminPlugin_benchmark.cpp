@@ -1,6 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "platform/foundation/TimeZone.h"
+#include "platform/foundation/testing/TimeZoneOverride.h"
 #include "plugins/calendar_appointment/KalenderTerminPlugin.h"
 
 namespace {
@@ -11,6 +18,30 @@ void currentZoneRead(benchmark::State& state) {
     }
 }
 BENCHMARK(currentZoneRead);
+
+// With TZ unset, the zone read from a file in place of /etc/localtime: a link into the zone
+// data, or a copy of a zone file as container images have it.
+void currentZoneReadFromSystemFile(benchmark::State& state, bool copied) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zone-benchmark-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "localtime";
+    const std::filesystem::path zone = "/usr/share/zoneinfo/Etc/UTC";
+    if (copied) {
+        std::filesystem::copy_file(zone, file);
+    } else {
+        std::filesystem::create_symlink(zone, file);
+    }
+    {
+        const TimeZoneOverride tz{std::nullopt};
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(TimeZone::current(file.native()));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK_CAPTURE(currentZoneReadFromSystemFile, link, false);
+BENCHMARK_CAPTURE(currentZoneReadFromSystemFile, copy, true);
 
 void parse(benchmark::State& state, const char* text) {
     const auto plugin = std::make_shared<KalenderTerminPlugin>();

@@ -1,0 +1,25 @@
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <unicode/timezone.h>
+
+#include "platform/foundation/PosixTimeZone.h"
+
+// Any TZ text must give a zone or nothing, and the zone an offset for any instant, wall time
+// or not.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto zone =
+        PosixTimeZone::fromRule(std::string(reinterpret_cast<const char*>(data), size));
+    if (!zone) {
+        return 0;
+    }
+    for (const double millis : {-1e18, -2208988800000.0, 0.0, 1719792000000.0, 1e18}) {
+        for (const UBool local : {false, true}) {
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t rawOffset = 0, dstOffset = 0;
+            zone->getOffset(millis, local, rawOffset, dstOffset, status);
+        }
+    }
+    return 0;
+}
