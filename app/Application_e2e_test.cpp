@@ -2,11 +2,11 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#include <boost/json.hpp>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using nlohmann::json;
+using boost::json::value;
 
 // "%PDF-1.7 beleg" in Base64.
 constexpr const char* pdfBase64 = "JVBERi0xLjcgYmVsZWc=";
@@ -22,19 +22,19 @@ constexpr const char* pdfBase64 = "JVBERi0xLjcgYmVsZWc=";
 class ApplicationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(next(), json::parse(R"({"forwarded": "connection",
+        ASSERT_EQ(next(), boost::json::parse(R"({"forwarded": "connection",
                                           "role": "UIWindowSceneSessionRoleApplication"})"));
     }
 
-    void send(const json& line) { app_.send(line.dump()); }
+    void send(const value& line) { app_.send(boost::json::serialize(line)); }
 
-    json next() {
+    value next() {
         auto line = app_.readLine();
         if (!line) {
             ADD_FAILURE() << "no line from the application";
             return nullptr;
         }
-        return json::parse(*line);
+        return boost::json::parse(*line);
     }
 
     // Ends input and expects a clean exit with nothing more written.
@@ -44,13 +44,13 @@ class ApplicationTest : public ::testing::Test {
         EXPECT_EQ(app_.wait(), 0);
     }
 
-    static json calendarCall(const json& id, const json& options) {
+    static value calendarCall(const value& id, const value& options) {
         return {{"call", id},
                 {"plugin", "KalenderTermin"},
                 {"method", "terminAnlegen"},
                 {"options", options}};
     }
-    static json clipboardCall(const json& id) {
+    static value clipboardCall(const value& id) {
         return {{"call", id}, {"plugin", "BelegZwischenablage"}, {"method", "pdfHolen"}};
     }
 
@@ -59,47 +59,47 @@ class ApplicationTest : public ::testing::Test {
 
 TEST_F(ApplicationTest, ACalendarCallShowsTheEditorAndIsAnsweredWhenTheUserSaves) {
     send(calendarCall(1, {{"titel", "Zahnarzt"}, {"isoTag", "2024-05-07"}, {"ort", "Praxis"}}));
-    const json presented = next();
-    ASSERT_EQ(presented["editor"], "presented");
-    const json& event = presented["event"];
-    EXPECT_EQ(event["title"], "Zahnarzt");
-    EXPECT_EQ(event["allDay"], true);
-    EXPECT_EQ(event["start"], 1715032800.0);  // 2024-05-07T00:00:00+02:00
-    EXPECT_EQ(event["end"], event["start"]);
-    EXPECT_EQ(event["location"], "Praxis");
-    EXPECT_EQ(event["notes"], nullptr);
-    EXPECT_EQ(event["alarms"], json::parse("[-172800.0]"));
+    const value presented = next();
+    ASSERT_EQ(presented.at("editor"), "presented");
+    const value& event = presented.at("event");
+    EXPECT_EQ(event.at("title"), "Zahnarzt");
+    EXPECT_EQ(event.at("allDay"), true);
+    EXPECT_EQ(event.at("start"), 1715032800.0);  // 2024-05-07T00:00:00+02:00
+    EXPECT_EQ(event.at("end"), event.at("start"));
+    EXPECT_EQ(event.at("location"), "Praxis");
+    EXPECT_EQ(event.at("notes"), nullptr);
+    EXPECT_EQ(event.at("alarms"), boost::json::parse("[-172800.0]"));
 
     send({{"editor", "saved"}});
-    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
-    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
     finish();
 }
 
 TEST_F(ApplicationTest, RefusedCalendarCallsAreRejectedWithTheirMessages) {
     send(calendarCall("a", {{"isoTag", "2024-05-07"}}));
-    EXPECT_EQ(next(), json::parse(R"({"call": "a", "reject": "Ohne Titel kein Termin."})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": "a", "reject": "Ohne Titel kein Termin."})"));
     send(calendarCall("b", {{"titel", "Zahnarzt"}, {"isoTag", "2024/05/07"}}));
-    EXPECT_EQ(next(), json::parse(R"({"call": "b",
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": "b",
                                       "reject": "Kein gültiges Datum (erwartet JJJJ-MM-TT)."})"));
     send(calendarCall("c", {{"titel", "Zahnarzt"}, {"isoTag", 20240507}}));
-    EXPECT_EQ(next(), json::parse(R"({"call": "c",
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": "c",
                                       "reject": "Kein gültiges Datum (erwartet JJJJ-MM-TT)."})"));
     finish();
 }
 
 TEST_F(ApplicationTest, ANewerCalendarCallAnswersTheOlderOneAsCancelled) {
     send(calendarCall(1, {{"titel", "Erster"}, {"isoTag", "2024-05-07"}}));
-    EXPECT_EQ(next()["event"]["title"], "Erster");
+    EXPECT_EQ(next().at("event").at("title"), "Erster");
     send(calendarCall(2, {{"titel", "Zweiter"}, {"isoTag", "2024-05-08"}}));
-    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "abgebrochen"}})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 1, "resolve": {"status": "abgebrochen"}})"));
     // The first editor is still shown, so the second is not; ending the one shown answers the
     // call that waits now.
     send({{"editor", "cancelled"}});
-    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
-    EXPECT_EQ(next(), json::parse(R"({"call": 2, "resolve": {"status": "abgebrochen"}})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 2, "resolve": {"status": "abgebrochen"}})"));
     send({{"editor", "saved"}});
-    EXPECT_TRUE(next()["error"].is_string());  // no editor is shown any more
+    EXPECT_TRUE(next().at("error").is_string());  // no editor is shown any more
     finish();
 }
 
@@ -107,7 +107,7 @@ TEST_F(ApplicationTest, FindsAPdfInEachClipboardSource) {
     send({{"pasteboard", {{"pdf", pdfBase64}}}});
     send(clipboardCall(1));
     EXPECT_EQ(next(),
-              json({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+              value({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
 
     char path[] = "/tmp/receipt-XXXXXX.PDF";
     const int fd = mkstemps(path, 4);
@@ -118,7 +118,7 @@ TEST_F(ApplicationTest, FindsAPdfInEachClipboardSource) {
     send({{"pasteboard",
            {{"urls", {"file:///nowhere/missing.pdf", std::string("file://") + path}}}}});
     send(clipboardCall(2));
-    EXPECT_EQ(next(), json({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", name}}}}));
+    EXPECT_EQ(next(), value({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", name}}}}));
     std::remove(path);
 
     send({{"pasteboard",
@@ -129,42 +129,48 @@ TEST_F(ApplicationTest, FindsAPdfInEachClipboardSource) {
                {"data", pdfBase64}}}}}}});
     send(clipboardCall(3));
     EXPECT_EQ(next(),
-              json({{"call", 3}, {"resolve", {{"base64", pdfBase64}, {"name", "Quittung.pdf"}}}}));
+              value({{"call", 3}, {"resolve", {{"base64", pdfBase64}, {"name", "Quittung.pdf"}}}}));
 
-    send({{"pasteboard", json::object()}});
+    send({{"pasteboard", boost::json::object()}});
     send(clipboardCall(4));
-    EXPECT_EQ(next(), json::parse(R"({"call": 4, "resolve": {}})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 4, "resolve": {}})"));
     finish();
 }
 
 TEST_F(ApplicationTest, LinesSentAtOnceTakeEffectInTheirOrder) {
-    app_.send(calendarCall(1, {{"titel", "Zahnarzt"}, {"isoTag", "2024-05-07"}}).dump() + "\n" +
-              json({{"editor", "saved"}}).dump() + "\n" +
-              json({{"pasteboard", {{"pdf", pdfBase64}}}}).dump() + "\n" + clipboardCall(2).dump() +
-              "\n" + json({{"pasteboard", json::object()}}).dump() + "\n" +
-              clipboardCall(3).dump());
-    EXPECT_EQ(next()["editor"], "presented");
-    EXPECT_EQ(next(), json::parse(R"({"editor": "dismissed"})"));
-    EXPECT_EQ(next(), json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
+    using boost::json::serialize;
+    app_.send(serialize(calendarCall(1, {{"titel", "Zahnarzt"}, {"isoTag", "2024-05-07"}})) + "\n" +
+              serialize(value({{"editor", "saved"}})) + "\n" +
+              serialize(value({{"pasteboard", {{"pdf", pdfBase64}}}})) + "\n" +
+              serialize(clipboardCall(2)) + "\n" +
+              serialize(value({{"pasteboard", boost::json::object()}})) + "\n" +
+              serialize(clipboardCall(3)));
+    EXPECT_EQ(next().at("editor"), "presented");
+    EXPECT_EQ(next(), boost::json::parse(R"({"editor": "dismissed"})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 1, "resolve": {"status": "gespeichert"}})"));
     EXPECT_EQ(next(),
-              json({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
-    EXPECT_EQ(next(), json::parse(R"({"call": 3, "resolve": {}})"));
+              value({{"call", 2}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 3, "resolve": {}})"));
     finish();
 }
 
 TEST_F(ApplicationTest, ScenePlatformEventsAreForwarded) {
     send({{"openURL", {"beleg://zeige/1", "https://example.org/a"}}});
-    const json opened = next();
-    EXPECT_EQ(opened["forwarded"], "openURL");
-    EXPECT_EQ(std::multiset<std::string>(opened["urls"].begin(), opened["urls"].end()),
-              (std::multiset<std::string>{"beleg://zeige/1", "https://example.org/a"}));
+    const value opened = next();
+    EXPECT_EQ(opened.at("forwarded"), "openURL");
+    std::multiset<std::string> urls;
+    for (const auto& url : opened.at("urls").as_array()) {
+        urls.emplace(url.as_string());
+    }
+    EXPECT_EQ(urls, (std::multiset<std::string>{"beleg://zeige/1", "https://example.org/a"}));
     send({{"continueActivity", "beleg.ansehen"}});
-    EXPECT_EQ(next(), json::parse(R"({"forwarded": "continueActivity", "type": "beleg.ansehen"})"));
+    EXPECT_EQ(next(),
+              boost::json::parse(R"({"forwarded": "continueActivity", "type": "beleg.ansehen"})"));
     finish();
 }
 
 TEST_F(ApplicationTest, BadLinesAreEachAnsweredWithAnErrorAndServingGoesOn) {
-    const std::vector<std::pair<std::string, json>> bad = {
+    const std::vector<std::pair<std::string, value>> bad = {
         {"kein JSON", nullptr},
         {"[]", nullptr},
         {R"({"call": 1, "plugin": "Unbekannt", "method": "x"})", 1},
@@ -179,12 +185,12 @@ TEST_F(ApplicationTest, BadLinesAreEachAnsweredWithAnErrorAndServingGoesOn) {
     for (const auto& [line, id] : bad) {
         SCOPED_TRACE(line);
         app_.send(line);
-        const json answer = next();
-        EXPECT_TRUE(answer["error"].is_string());
-        EXPECT_EQ(answer.contains("call"), !id.is_null());
+        const value answer = next();
+        EXPECT_TRUE(answer.at("error").is_string());
+        EXPECT_EQ(answer.as_object().contains("call"), !id.is_null());
     }
     send(clipboardCall(3));
-    EXPECT_EQ(next(), json::parse(R"({"call": 3, "resolve": {}})"));
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 3, "resolve": {}})"));
     finish();
 }
 
@@ -195,36 +201,37 @@ TEST_F(ApplicationTest, AThousandCallsSentAtOnceAreEachAnsweredOnce) {
     constexpr int calls = 1000;
     std::string batch;
     for (int id = 0; id < calls; ++id) {
-        const json line =
+        const value line =
             id % 2 == 0
                 ? clipboardCall(id)
                 : calendarCall(id, {{"titel", "T"}, {"isoTag", id % 3 ? "2024-05-07" : "x"}});
-        batch += line.dump() + "\n";
+        batch += boost::json::serialize(line) + "\n";
     }
     batch.pop_back();
     app_.send(batch);
 
-    std::map<int, json> answers;
+    std::map<int, value> answers;
     int presented = 0;
     // Every call is answered but the last calendar call, which waits for its editor.
     while (answers.size() < calls - 1) {
-        const json line = next();
+        const value line = next();
         if (line.is_null()) {
             break;
         }
-        if (line.contains("editor")) {
+        if (line.as_object().contains("editor")) {
             ++presented;
             continue;
         }
-        ASSERT_TRUE(line.contains("resolve") || line.contains("reject")) << line;
-        const int id = line["call"];
+        ASSERT_TRUE(line.as_object().contains("resolve") || line.as_object().contains("reject"))
+            << line;
+        const int id = line.at("call").to_number<int>();
         EXPECT_TRUE(answers.emplace(id, line).second) << "answered twice: " << id;
     }
     EXPECT_EQ(answers.size(), std::size_t{calls - 1});
     EXPECT_EQ(presented, 1);  // later editors are refused while the first is shown
     for (const auto& [id, answer] : answers) {
         if (id % 2 == 0) {
-            EXPECT_EQ(answer["resolve"]["name"], "a.pdf") << id;
+            EXPECT_EQ(answer.at("resolve").at("name"), "a.pdf") << id;
         }
     }
     finish();
@@ -240,7 +247,7 @@ TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
     send(clipboardCall(1));
     app_.closeInput();
     EXPECT_EQ(next(),
-              json({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
+              value({{"call", 1}, {"resolve", {{"base64", pdfBase64}, {"name", "beleg.pdf"}}}}));
     EXPECT_EQ(app_.readLine(), std::nullopt);
     EXPECT_EQ(app_.wait(), 0);
     std::remove(path);

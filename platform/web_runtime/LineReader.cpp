@@ -1,17 +1,127 @@
 #include "platform/web_runtime/LineReader.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 
-LineReader::LineReader(std::istream& in, std::function<void(std::string)> onLine,
-                       std::function<void()> onEnd)
-    : thread_([&in, onLine = std::move(onLine), onEnd = std::move(onEnd)] {
-          std::string line;
-          while (std::getline(in, line)) {
-              DispatchQueue::main().async([onLine, line] { onLine(line); });
-          }
-          DispatchQueue::main().async(onEnd);
-      }) {}
+namespace {
 
-LineReader::~LineReader() { thread_.join(); }
+constexpr std::size_t blockSize = std::size_t{1} << 20;
+// Enough to keep the main thread and the plugins busy; little memory next to a document.
+constexpr std::size_t maxLinesInFlight = 1024;
+constexpr std::size_t maxBytesInFlight = std::size_t{16} << 20;
+
+}  // namespace
+
+LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd)
+    : fd_(fd),
+      wake_(::eventfd(0, EFD_CLOEXEC)),
+      onLine_(std::move(onLine)),
+      onEnd_(std::move(onEnd)),
+      thread_([this] { read(); }) {}
+
+LineReader::~LineReader() {
+    stop();
+    thread_.join();
+    if (wake_ >= 0) {
+        ::close(wake_);
+    }
+}
+
+void LineReader::stop() {
+    {
+        std::lock_guard lock(flow_->mutex);
+        flow_->stopping = true;
+    }
+    flow_->released.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+void LineReader::read() {
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    std::string partial;  // the line read so far, whose end has not come yet
+    std::optional<std::string> failure;
+    bool stopped = false;
+    while (!stopped) {
+        const long got = readBlock(block.get(), failure);
+        if (got <= 0) {
+            if (got == 0 && !partial.empty()) {
+                handOn(std::move(partial));  // a last line without its line break
+            }
+            break;
+        }
+        std::string_view rest(block.get(), static_cast<std::size_t>(got));
+        for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
+             end = rest.find('\n')) {
+            partial.append(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+            stopped = !handOn(std::exchange(partial, {}));
+        }
+        partial.append(rest);
+    }
+    // A copy: the notice may end the reader while it runs.
+    DispatchQueue::main().async([onEnd = onEnd_, failure = std::move(failure)] { onEnd(failure); });
+}
+
+long LineReader::readBlock(char* block, std::optional<std::string>& failure) {
+    for (;;) {
+        pollfd ready[] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = std::strerror(errno);
+            return -1;
+        }
+        if (ready[1].revents != 0) {
+            return 0;
+        }
+        const ssize_t got = ::read(fd_, block, blockSize);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR && errno != EAGAIN) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+bool LineReader::handOn(std::string line) {
+    const std::size_t bytes = line.size();
+    {
+        std::unique_lock lock(flow_->mutex);
+        // One line always goes, however long it is.
+        flow_->released.wait(lock, [&] {
+            return flow_->stopping || flow_->lines == 0 ||
+                   (flow_->lines < maxLinesInFlight && flow_->bytes < maxBytesInFlight);
+        });
+        if (flow_->stopping) {
+            return false;
+        }
+        ++flow_->lines;
+        flow_->bytes += bytes;
+    }
+    InFlight inFlight(flow_.get(), [flow = flow_, bytes](const void*) {
+        {
+            std::lock_guard lock(flow->mutex);
+            --flow->lines;
+            flow->bytes -= bytes;
+        }
+        flow->released.notify_all();
+    });
+    DispatchQueue::main().async(
+        [this, line = std::move(line), inFlight = std::move(inFlight)]() mutable {
+            onLine_(std::move(line), std::move(inFlight));
+        });
+    return true;
+}
