@@ -294,6 +294,30 @@ TEST_F(KalenderTerminPluginTest, ANewerCallAnswersTheOlderOneAndTakesOverItsEdit
     EXPECT_EQ(older->answers().size(), 1u);
 }
 
+TEST_F(KalenderTerminPluginTest, AnOlderCallWhoseAnswerEndsItsEditorIsAnsweredOnce) {
+    std::shared_ptr<EKEventEditViewController> firstEditor;
+    auto older = validCall({}, [&](const BridgeCall::Answer&) {
+        firstEditor->completeWithAction(EKEventEditViewAction::saved);
+    });
+    deliverAndDrain(older);
+    firstEditor = shownEditor();
+    ASSERT_NE(firstEditor, nullptr);
+    auto newer = validCall();
+    deliverAndDrain(newer);
+
+    ASSERT_EQ(older->answers().size(), 1u);
+    EXPECT_EQ(older->answers()[0].result, abgebrochen);
+    EXPECT_TRUE(newer->answers().empty());
+    const auto secondEditor = shownEditor();
+    ASSERT_NE(secondEditor, nullptr);
+    EXPECT_NE(secondEditor, firstEditor);  // shown once the first was closed
+
+    secondEditor->completeWithAction(EKEventEditViewAction::saved);
+    ASSERT_EQ(newer->answers().size(), 1u);
+    EXPECT_EQ(newer->answers()[0].result, gespeichert);
+    EXPECT_EQ(older->answers().size(), 1u);
+}
+
 TEST_F(KalenderTerminPluginTest, WithoutAViewControllerTheNewCallIsRefusedAndTheOlderKeepsWaiting) {
     auto pending = validCall();
     deliverAndDrain(pending);
