@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/foundation/NSItemProvider.h"
@@ -332,6 +333,18 @@ TEST_F(BelegZwischenablagePluginTest, StopsAccessBeforeTheNextUrlAndAfterTheAnsw
     plugin_->pdfHolen(call);
     EXPECT_EQ(onlyAnswerOf(*call).result,
               (ResultObject{{"base64", "JVBERi0xLjc="}, {"name", "gut.pdf"}}));
+}
+
+TEST_F(BelegZwischenablagePluginTest, StopsAccessEvenWhenTheAnswerThrows) {
+    const auto readable = fileURL("gut.pdf", "%PDF-1.7");
+    paste({{}, URLs{readable}, {}});
+    const auto call = std::make_shared<BridgeCall>(
+        std::map<std::string, std::string>{},
+        [](const BridgeCall::Answer&) { throw std::runtime_error("Antwort nicht zustellbar"); });
+    EXPECT_THROW(plugin_->pdfHolen(call), std::runtime_error);
+    EXPECT_EQ(call->answers().size(), 1u);
+    EXPECT_EQ(readable->securityScopedAccessStarts(), 1);
+    EXPECT_EQ(readable->securityScopedAccessStops(), 1);
 }
 
 TEST_F(BelegZwischenablagePluginTest, TurnsToTheItemsWhenNoUrlGivesADocument) {
