@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <boost/json.hpp>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -251,6 +253,67 @@ TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
     EXPECT_EQ(app_.readLine(), std::nullopt);
     EXPECT_EQ(app_.wait(), 0);
     std::remove(path);
+}
+
+// Hostile clipboard contents. Lines go in and are compared as text: the application's answers
+// to these are stable.
+class HostileClipboardTest : public ApplicationTest {
+  protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        char name[] = "/tmp/hostile-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string answerTo(const std::string& pasteboard, int id) {
+        app_.send(R"({"pasteboard":)" + pasteboard + "}");
+        app_.send(R"({"call":)" + std::to_string(id) +
+                  R"(,"plugin":"BelegZwischenablage","method":"pdfHolen"})");
+        return app_.readLine().value_or("no answer");
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(HostileClipboardTest, WhatNamesNoReadableFileIsSkippedAndTheProgramStillEnds) {
+    const std::string folder = folder_.string();
+    ASSERT_EQ(mkfifo((folder + "/warte.pdf").c_str(), 0600), 0);
+    std::ofstream(folder_ / "beleg", std::ios::binary) << "%PDF-1.7 beleg";
+    std::ofstream(folder_ / "da.pdf", std::ios::binary) << "%PDF-1.7 beleg";
+    std::ofstream(folder_ / "riesig.pdf", std::ios::binary);
+    std::filesystem::resize_file(folder_ / "riesig.pdf", std::uintmax_t{1} << 40);
+    const struct {
+        const char* what;
+        std::string pasteboard;
+    } cases[] = {
+        {"a FIFO without a writer", R"({"urls":["file://)" + folder + R"(/warte.pdf"]})"},
+        {"an item's FIFO",
+         R"({"items":[{"types":["com.adobe.pdf"],"file":")" + folder + R"(/warte.pdf"}]})"},
+        {"a file too large for memory", R"({"urls":["file://)" + folder + R"(/riesig.pdf"]})"},
+        {"an escaped NUL", R"({"urls":["file://)" + folder + R"(/beleg%00.pdf"]})"},
+        {"an item's path holding NUL",
+         R"({"items":[{"types":["com.adobe.pdf"],"file":")" + folder + R"(/beleg\u0000.pdf"}]})"},
+        {"another machine's file", R"({"urls":["file://elsewhere)" + folder + R"(/da.pdf"]})"},
+        {"an item's empty path", R"({"items":[{"types":["com.adobe.pdf"],"file":""}]})"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        EXPECT_EQ(answerTo(c.pasteboard, id),
+                  R"({"call":)" + std::to_string(id) + R"(,"resolve":{}})");
+    }
+    EXPECT_EQ(
+        answerTo(R"({"urls":["file://)" + folder + R"(/warte.pdf","file://)" + folder +
+                     R"(/riesig.pdf","file://)" + folder + R"(/beleg%00.pdf"],)" +
+                     R"("items":[{"types":["com.adobe.pdf"],"file":")" + folder + R"(/beleg"}]})",
+                 id + 1),
+        R"({"call":)" + std::to_string(id + 1) +
+            R"(,"resolve":{"base64":"JVBERi0xLjcgYmVsZWc=","name":"beleg.pdf"}})")
+        << "the readable source after them is still found";
+    finish();
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/URL.h"
@@ -40,29 +43,75 @@ std::optional<std::size_t> base64Padding(std::string_view text) {
     return padding;
 }
 
+// Closes the descriptor on every way out of a read.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    const int fd_;
+};
+
+// Whether `size` bytes can be had at all, asked without throwing: a failed `new` ends the process
+// under the sanitizers instead of throwing, and a file may be larger than any memory there is.
+bool memoryAvailable(std::size_t size) {
+    void* probe = std::malloc(size);
+    const bool available = probe != nullptr || size == 0;
+    std::free(probe);
+    return available;
+}
+
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& failure) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // The name ends at the first NUL for the system, so one holding NUL names no file at all.
+    if (path.find('\0') != std::string::npos) {
+        failure = "the path holds NUL";
+        return std::nullopt;
+    }
+    if (!path.starts_with('/')) {
+        failure = "not an absolute path";
+        return std::nullopt;
+    }
+    // Non-blocking, so a FIFO without a writer opens at once and is refused below; no device
+    // becomes the controlling terminal.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
         failure = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         failure = "not a regular file";
-        ::close(fd);
         return std::nullopt;
     }
-    bytes.resize(static_cast<std::size_t>(status.st_size));
+    const auto size = static_cast<std::size_t>(status.st_size);
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (memoryAvailable(size)) {
+            bytes.resize(size);
+        }
+    } catch (const std::bad_alloc&) {
+        // the memory went between asking and taking
+    }
+    if (bytes.size() != size) {
+        failure = "too large for memory";
+        return std::nullopt;
+    }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
             failure = std::strerror(errno);
-            ::close(fd);
             return std::nullopt;
         }
         if (got == 0) {
@@ -71,8 +120,15 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    ::close(fd);
     return bytes;
+}
+
+// A file URL names a file of this machine only when its host is empty or "localhost".
+bool namesLocalFile(const URL& url) {
+    std::string host = url.host();
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host.empty() || host == "localhost";
 }
 
 }  // namespace
@@ -87,8 +143,11 @@ Data::Data(std::string_view bytes) : Data(std::vector<std::uint8_t>(bytes.begin(
 std::optional<Data> Data::dataWithContentsOfURL(const URL& url, std::shared_ptr<NSError>* error) {
     std::string failure = "unsupported URL scheme";
     if (url.scheme() == "file") {
-        if (auto bytes = readFile(url.path(), failure)) {
-            return Data(std::move(*bytes));
+        failure = "not a file of this machine";
+        if (namesLocalFile(url)) {
+            if (auto bytes = readFile(url.path(), failure)) {
+                return Data(std::move(*bytes));
+            }
         }
     }
     if (error) {
