@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -19,7 +20,25 @@ constexpr std::size_t blockSize = std::size_t{1} << 20;
 constexpr std::size_t maxLinesInFlight = 1024;
 constexpr std::size_t maxBytesInFlight = std::size_t{16} << 20;
 
+// Capacity not yet written costs no memory, so a line longer than a block grows in large steps,
+// each copying what was read so far. Without the room for a step it grows as strings do.
+void appendToLine(std::string& line, std::string_view piece) {
+    const std::size_t needed = line.size() + piece.size();
+    if (needed > line.capacity() && needed > blockSize) {
+        try {
+            line.reserve(8 * needed);
+        } catch (const std::bad_alloc&) {
+            // the plain growth below may still find room
+        }
+    }
+    line.append(piece);
+}
+
 }  // namespace
+
+bool LineReader::Flow::drained() const {
+    return lines == 0 || (lines <= maxLinesInFlight / 2 && bytes <= maxBytesInFlight / 2);
+}
 
 LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd)
     : fd_(fd),
@@ -51,23 +70,26 @@ void LineReader::read() {
     std::string partial;  // the line read so far, whose end has not come yet
     std::optional<std::string> failure;
     bool stopped = false;
-    while (!stopped) {
-        const long got = readBlock(block.get(), failure);
-        if (got <= 0) {
-            if (got == 0 && !partial.empty()) {
-                handOn(std::move(partial));  // a last line without its line break
+    while (!stopped) try {
+            const long got = readBlock(block.get(), failure);
+            if (got <= 0) {
+                if (got == 0 && !partial.empty()) {
+                    handOn(std::move(partial));  // a last line without its line break
+                }
+                break;
             }
+            std::string_view rest(block.get(), static_cast<std::size_t>(got));
+            for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
+                 end = rest.find('\n')) {
+                appendToLine(partial, rest.substr(0, end));
+                rest.remove_prefix(end + 1);
+                stopped = !handOn(std::exchange(partial, {}));
+            }
+            appendToLine(partial, rest);
+        } catch (const std::bad_alloc&) {
+            failure = "a line too long for memory";
             break;
         }
-        std::string_view rest(block.get(), static_cast<std::size_t>(got));
-        for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
-             end = rest.find('\n')) {
-            partial.append(rest.substr(0, end));
-            rest.remove_prefix(end + 1);
-            stopped = !handOn(std::exchange(partial, {}));
-        }
-        partial.append(rest);
-    }
     // A copy: the notice may end the reader while it runs.
     DispatchQueue::main().async([onEnd = onEnd_, failure = std::move(failure)] { onEnd(failure); });
 }
@@ -100,11 +122,12 @@ bool LineReader::handOn(std::string line) {
     const std::size_t bytes = line.size();
     {
         std::unique_lock lock(flow_->mutex);
-        // One line always goes, however long it is.
-        flow_->released.wait(lock, [&] {
-            return flow_->stopping || flow_->lines == 0 ||
-                   (flow_->lines < maxLinesInFlight && flow_->bytes < maxBytesInFlight);
-        });
+        if (flow_->lines >= maxLinesInFlight || flow_->bytes >= maxBytesInFlight) {
+            flow_->readerWaits = true;
+            // One line always goes, however long it is.
+            flow_->released.wait(lock, [&] { return flow_->stopping || flow_->drained(); });
+            flow_->readerWaits = false;
+        }
         if (flow_->stopping) {
             return false;
         }
@@ -112,12 +135,12 @@ bool LineReader::handOn(std::string line) {
         flow_->bytes += bytes;
     }
     InFlight inFlight(flow_.get(), [flow = flow_, bytes](const void*) {
-        {
-            std::lock_guard lock(flow->mutex);
-            --flow->lines;
-            flow->bytes -= bytes;
+        std::lock_guard lock(flow->mutex);
+        --flow->lines;
+        flow->bytes -= bytes;
+        if (flow->readerWaits && flow->drained()) {
+            flow->released.notify_all();
         }
-        flow->released.notify_all();
     });
     DispatchQueue::main().async(
         [this, line = std::move(line), inFlight = std::move(inFlight)]() mutable {

@@ -38,7 +38,11 @@ class LineReader {
         std::condition_variable released;
         std::size_t lines = 0;
         std::size_t bytes = 0;
+        bool readerWaits = false;
         bool stopping = false;
+
+        // Whether a waiting reader may go on; not at once, so it wakes once per many lines.
+        bool drained() const;
     };
 
     void read();
