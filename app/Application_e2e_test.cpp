@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <cstdio>
@@ -253,6 +257,95 @@ TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
     EXPECT_EQ(app_.readLine(), std::nullopt);
     EXPECT_EQ(app_.wait(), 0);
     std::remove(path);
+}
+
+TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
+    const std::string refused =
+        R"({"error":"a number in \"call\" must be a whole number of at most 64 bits"})";
+    const struct {
+        const char* what;
+        std::string id;
+        std::string answer;
+    } cases[] = {
+        {"the largest unsigned", "18446744073709551615",
+         R"({"call":18446744073709551615,"resolve":{}})"},
+        {"the smallest signed", "-9223372036854775808",
+         R"({"call":-9223372036854775808,"resolve":{}})"},
+        {"a text of digits", R"("100000000000000000000001")",
+         R"({"call":"100000000000000000000001","resolve":{}})"},
+        // Both would be the same double: neither is taken for the other.
+        {"beyond 64 bits", "100000000000000000000001", refused},
+        {"beyond 64 bits, next", "100000000000000000000002", refused},
+        {"a fraction", "1.5", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app_.send(R"({"call":)" + c.id + R"(,"plugin":"BelegZwischenablage","method":"pdfHolen"})");
+        EXPECT_EQ(app_.readLine(), c.answer);
+    }
+    finish();
+}
+
+// Runs the application to its end on the given standard input and output (-1: closed) and gives
+// its exit status (-1 when it did not exit) and what it wrote on standard error.
+std::pair<int, std::string> runToEnd(int input, int output) {
+    FILE* errors = std::tmpfile();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Ignored stays ignored across exec: a write to a closed pipe fails instead of killing.
+        signal(SIGPIPE, SIG_IGN);
+        input < 0 ? close(STDIN_FILENO) : dup2(input, STDIN_FILENO);
+        output < 0 ? close(STDOUT_FILENO) : dup2(output, STDOUT_FILENO);
+        dup2(fileno(errors), STDERR_FILENO);
+        execl(APP_EXECUTABLE, APP_EXECUTABLE, nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string written(4096, '\0');
+    std::rewind(errors);
+    written.resize(std::fread(written.data(), 1, written.size(), errors));
+    std::fclose(errors);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, written};
+}
+
+TEST(ApplicationEndTest, OutputThatCannotBeWrittenOrInputThatCannotBeReadFailsTheRun) {
+    char linesPath[] = "/tmp/lines-XXXXXX";
+    const int lines = mkstemp(linesPath);
+    ASSERT_GE(lines, 0);
+    const std::string call = R"({"call":1,"plugin":"BelegZwischenablage","method":"pdfHolen"})"
+                             "\n";
+    ASSERT_EQ(write(lines, call.data(), call.size()), static_cast<ssize_t>(call.size()));
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int folder = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int closedPipe[2];
+    ASSERT_EQ(pipe2(closedPipe, O_CLOEXEC), 0);
+    close(closedPipe[0]);
+    const struct {
+        const char* what;
+        int input;
+        int output;
+        const char* message;
+    } cases[] = {
+        {"output to a full device", lines, full, "cannot write the output lines: "},
+        {"output to a pipe nobody reads", lines, closedPipe[1], "cannot write the output lines: "},
+        {"output closed", lines, -1, "cannot write the output lines: "},
+        {"input closed", -1, null, "cannot read the input lines: "},
+        {"input a folder", folder, null, "cannot read the input lines: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lseek(lines, 0, SEEK_SET);
+        const auto [status, errors] = runToEnd(c.input, c.output);
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(errors.starts_with(c.message)) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+    for (const int fd : {lines, full, null, folder, closedPipe[1]}) {
+        close(fd);
+    }
+    std::remove(linesPath);
 }
 
 // Hostile clipboard contents. Lines go in and are compared as text: the application's answers

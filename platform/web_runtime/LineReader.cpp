@@ -1,5 +1,6 @@
 #include "platform/web_runtime/LineReader.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ bool LineReader::Flow::drained() const {
 
 LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd)
     : fd_(fd),
+      inputOpen_(::fcntl(fd, F_GETFD) >= 0),
       wake_(::eventfd(0, EFD_CLOEXEC)),
       onLine_(std::move(onLine)),
       onEnd_(std::move(onEnd)),
@@ -69,7 +71,10 @@ void LineReader::read() {
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     std::string partial;  // the line read so far, whose end has not come yet
     std::optional<std::string> failure;
-    bool stopped = false;
+    if (!inputOpen_) {
+        failure = std::strerror(EBADF);
+    }
+    bool stopped = !inputOpen_;
     while (!stopped) try {
             const long got = readBlock(block.get(), failure);
             if (got <= 0) {

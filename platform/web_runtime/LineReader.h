@@ -52,6 +52,8 @@ class LineReader {
     bool handOn(std::string line);
 
     const int fd_;
+    // Checked first: a closed descriptor's number goes to the next one opened, the eventfd too.
+    const bool inputOpen_;
     const int wake_;  // an eventfd that ends a read waiting for input
     const LineHandler onLine_;
     const EndHandler onEnd_;
