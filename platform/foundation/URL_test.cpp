@@ -87,6 +87,20 @@ TEST(URLTest, MakesFileURLsThatEscapeThePath) {
     EXPECT_EQ(unnamed->path(), "");
 }
 
+TEST(URLTest, KeepsARelativePathWhenThereIsNoCurrentDirectory) {
+    const auto before = std::filesystem::current_path();
+    const auto gone =
+        std::filesystem::temp_directory_path() /
+        ("url_test_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    const auto url = URL::fileURLWithPath("beleg.pdf");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(url->absoluteString(), "file:beleg.pdf");
+    EXPECT_EQ(url->path(), "beleg.pdf");
+}
+
 TEST(URLTest, CountsSecurityScopedAccessAndCanRefuseIt) {
     const auto url = URL::URLWithString("file:///tmp/beleg.pdf");
     EXPECT_TRUE(url->startAccessingSecurityScopedResource());
