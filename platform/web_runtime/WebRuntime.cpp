@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/dispatch/DispatchQueue.h"
-
 #include "platform/foundation/NSUserActivity.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
