@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <utility>
 
@@ -40,10 +41,24 @@ void DispatchQueue::async(Block block) {
 void DispatchQueue::sync(Block block) {
     std::promise<void> done;
     async([&] {
-        block();
-        done.set_value();
+        try {
+            block();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
     });
-    done.get_future().wait();
+    done.get_future().get();
+}
+
+void DispatchQueue::run(const Block& block) const {
+    try {
+        block();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "a block on queue \"%s\" failed: %s\n", label_.c_str(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "a block on queue \"%s\" failed\n", label_.c_str());
+    }
 }
 
 void DispatchQueue::serve() {
@@ -56,7 +71,7 @@ void DispatchQueue::serve() {
         Block block = std::move(blocks_.front());
         blocks_.pop_front();
         lock.unlock();
-        block();
+        run(block);
         lock.lock();
     }
 }
@@ -83,7 +98,7 @@ std::size_t DispatchQueue::runUntilIdle() {
             blocks_.pop_front();
         }
         // Run outside the lock: a block may post further blocks.
-        block();
+        run(block);
         ++ran;
     }
 }

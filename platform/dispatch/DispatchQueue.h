@@ -11,7 +11,8 @@
 
 // A serial dispatch queue: blocks posted from any thread run one at a time, in posting order.
 // The main queue runs on the main thread whenever its run loop (or a test) drains it; any other
-// queue runs its blocks on a thread of its own.
+// queue runs its blocks on a thread of its own. A block that throws is reported on standard error
+// and the queue goes on; it ends neither the queue's thread nor the program.
 class DispatchQueue {
   public:
     using Block = std::function<void()>;
@@ -25,7 +26,7 @@ class DispatchQueue {
     // Any thread. Never runs the block before returning, also when called on the queue's thread.
     void async(Block block);
 
-    // Any thread but the queue's own. Returns once the block has run.
+    // Any thread but the queue's own. Returns once the block has run, throwing what it threw.
     void sync(Block block);
 
     // Main queue, on the main thread only. Runs queued blocks, including those they post, until
@@ -47,6 +48,7 @@ class DispatchQueue {
 
     void requireMainQueueOnMainThread(const char* operation) const;
     void serve();
+    void run(const Block& block) const;
 
     const std::string label_;
     const bool isMain_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,20 @@ TEST(SerialQueueTest, RunsBlocksInOrderOnOneThreadOfItsOwn) {
         EXPECT_EQ(order[i], i);
     }
     EXPECT_TRUE(allOnOneThread);
+}
+
+TEST(SerialQueueTest, ABlockThatThrowsEndsOnlyItselfAndSyncPassesItOn) {
+    DispatchQueue queue("test.throwing");
+    queue.async([] { throw std::runtime_error("kaputt"); });
+    EXPECT_THROW(queue.sync([] { throw std::runtime_error("kaputt"); }), std::runtime_error);
+    bool ran = false;
+    queue.sync([&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    DispatchQueue::main().async([] { throw std::runtime_error("kaputt"); });
+    DispatchQueue::main().async([&] { ran = false; });
+    EXPECT_EQ(DispatchQueue::main().runUntilIdle(), 2u);
+    EXPECT_FALSE(ran);
 }
 
 TEST(MainQueueDeathTest, OnlyTheMainQueueCanBeDrainedByHand) {

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/URL.h"
@@ -19,10 +23,17 @@ constexpr std::size_t encodeChunk = std::size_t{3} << 24;
 // Whole groups of four characters likewise for decoding.
 constexpr std::size_t decodeChunk = std::size_t{4} << 24;
 
-bool isBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
+// A table, as the check runs over every character of a document's text.
+constexpr auto base64Alphabet = [] {
+    std::array<bool, 256> isInAlphabet{};
+    for (const char c :
+         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")) {
+        isInAlphabet[static_cast<unsigned char>(c)] = true;
+    }
+    return isInAlphabet;
+}();
+
+bool isBase64Character(char c) { return base64Alphabet[static_cast<unsigned char>(c)]; }
 
 // How many "=" pad the text, or nothing when it is no padded standard Base64 text.
 std::optional<std::size_t> base64Padding(std::string_view text) {
@@ -40,29 +51,76 @@ std::optional<std::size_t> base64Padding(std::string_view text) {
     return padding;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& failure) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+// Closes the descriptor on every way out of a read.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    const int fd_;
+};
+
+// Whether `size` bytes can be had at all, asked without throwing: a failed `new` ends the process
+// under the sanitizers instead of throwing, and a file may be larger than any memory there is.
+bool memoryAvailable(std::size_t size) {
+    void* probe = std::malloc(size);
+    const bool available = probe != nullptr || size == 0;
+    std::free(probe);
+    return available;
+}
+
+std::optional<Data> readFile(const std::string& path, std::string& failure) {
+    // The name ends at the first NUL for the system, so one holding NUL names no file at all.
+    if (path.find('\0') != std::string::npos) {
+        failure = "the path holds NUL";
+        return std::nullopt;
+    }
+    if (!path.starts_with('/')) {
+        failure = "not an absolute path";
+        return std::nullopt;
+    }
+    // Non-blocking, so a FIFO without a writer opens at once and is refused below; no device
+    // becomes the controlling terminal.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) {
         failure = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         failure = "not a regular file";
-        ::close(fd);
         return std::nullopt;
     }
-    bytes.resize(static_cast<std::size_t>(status.st_size));
+    const auto size = static_cast<std::size_t>(status.st_size);
+    std::unique_ptr<std::uint8_t[]> bytes;
+    try {
+        if (memoryAvailable(size)) {
+            // Not zero-filled first: the read overwrites it.
+            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        }
+    } catch (const std::bad_alloc&) {
+        // the memory went between asking and taking
+    }
+    if (!bytes) {
+        failure = "too large for memory";
+        return std::nullopt;
+    }
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    while (filled < size) {
+        const ssize_t got = ::read(file.get(), bytes.get() + filled, size - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
             failure = std::strerror(errno);
-            ::close(fd);
             return std::nullopt;
         }
         if (got == 0) {
@@ -70,25 +128,39 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
         }
         filled += static_cast<std::size_t>(got);
     }
-    bytes.resize(filled);
-    ::close(fd);
-    return bytes;
+    return Data(std::move(bytes), filled);
+}
+
+// A file URL names a file of this machine only when its host is empty or "localhost".
+bool namesLocalFile(const URL& url) {
+    std::string host = url.host();
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host.empty() || host == "localhost";
 }
 
 }  // namespace
 
-Data::Data() : bytes_(std::make_shared<const std::vector<std::uint8_t>>()) {}
+Data::Data() = default;
 
-Data::Data(std::vector<std::uint8_t> bytes)
-    : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+Data::Data(std::vector<std::uint8_t> bytes) : length_(bytes.size()) {
+    const auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    bytes_ = std::shared_ptr<const std::uint8_t[]>(owner, owner->data());
+}
 
 Data::Data(std::string_view bytes) : Data(std::vector<std::uint8_t>(bytes.begin(), bytes.end())) {}
+
+Data::Data(std::unique_ptr<std::uint8_t[]> bytes, std::size_t length)
+    : bytes_(std::move(bytes)), length_(length) {}
 
 std::optional<Data> Data::dataWithContentsOfURL(const URL& url, std::shared_ptr<NSError>* error) {
     std::string failure = "unsupported URL scheme";
     if (url.scheme() == "file") {
-        if (auto bytes = readFile(url.path(), failure)) {
-            return Data(std::move(*bytes));
+        failure = "not a file of this machine";
+        if (namesLocalFile(url)) {
+            if (auto contents = readFile(url.path(), failure)) {
+                return contents;
+            }
         }
     }
     if (error) {
@@ -98,13 +170,13 @@ std::optional<Data> Data::dataWithContentsOfURL(const URL& url, std::shared_ptr<
 }
 
 std::string Data::base64EncodedString() const {
-    const std::size_t length = bytes_->size();
+    const std::size_t length = length_;
     std::string text(4 * ((length + 2) / 3), '\0');
     auto* out = reinterpret_cast<unsigned char*>(text.data());
     for (std::size_t offset = 0; offset < length; offset += encodeChunk) {
         const std::size_t chunk = std::min(encodeChunk, length - offset);
         // Writes the terminating zero too, which lands on the next chunk or on text's own.
-        out += EVP_EncodeBlock(out, bytes_->data() + offset, static_cast<int>(chunk));
+        out += EVP_EncodeBlock(out, bytes_.get() + offset, static_cast<int>(chunk));
     }
     return text;
 }
@@ -114,8 +186,10 @@ std::optional<Data> Data::fromBase64EncodedString(std::string_view text) {
     if (!padding) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
-    std::uint8_t* out = bytes.data();
+    const std::size_t decoded = text.size() / 4 * 3;
+    // Not zero-filled first: the decoder overwrites it.
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(decoded);
+    std::uint8_t* out = bytes.get();
     for (std::size_t offset = 0; offset < text.size(); offset += decodeChunk) {
         const std::size_t chunk = std::min(decodeChunk, text.size() - offset);
         const int written =
@@ -127,6 +201,5 @@ std::optional<Data> Data::fromBase64EncodedString(std::string_view text) {
         out += written;
     }
     // The decoder counts padding as zero bytes.
-    bytes.resize(bytes.size() - *padding);
-    return Data(std::move(bytes));
+    return Data(std::move(bytes), decoded - *padding);
 }

@@ -18,14 +18,16 @@ class Data {
     Data();
     explicit Data(std::vector<std::uint8_t> bytes);
     explicit Data(std::string_view bytes);
+    // The first `length` bytes of `bytes`, taken as they are.
+    Data(std::unique_ptr<std::uint8_t[]> bytes, std::size_t length);
 
     // The whole contents of `url`: a file URL is read from disk; any other scheme fails, as there
     // is no network here. On failure gives nothing and, when `error` is given, sets it.
     static std::optional<Data> dataWithContentsOfURL(const URL& url,
                                                      std::shared_ptr<NSError>* error);
 
-    std::size_t length() const { return bytes_->size(); }
-    const std::uint8_t* bytes() const { return bytes_->data(); }
+    std::size_t length() const { return length_; }
+    const std::uint8_t* bytes() const { return bytes_.get(); }
 
     // Standard alphabet, padded, on one line: what the empty set of encoding options gives.
     std::string base64EncodedString() const;
@@ -35,5 +37,7 @@ class Data {
     static std::optional<Data> fromBase64EncodedString(std::string_view text);
 
   private:
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    // Points into whatever owns the bytes: a buffer filled in place or a vector handed over.
+    std::shared_ptr<const std::uint8_t[]> bytes_;
+    std::size_t length_ = 0;
 };

@@ -87,6 +87,14 @@ TEST_F(DataContentsTest, ReadsAFileURLWholeIncludingAnEmptyOne) {
         EXPECT_EQ(std::string(data->bytes(), data->bytes() + data->length()), bytes);
         EXPECT_EQ(error, nullptr);
     }
+    const std::string path = write("beleg.pdf", "%PDF");
+    for (const std::string host : {"localhost", "LocalHost"}) {
+        SCOPED_TRACE(host);
+        const auto data =
+            Data::dataWithContentsOfURL(*URL::URLWithString("file://" + host + path), nullptr);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->length(), 4u);
+    }
 }
 
 TEST_F(DataContentsTest, FailsWithAnErrorForWhatItCannotRead) {

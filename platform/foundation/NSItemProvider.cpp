@@ -2,76 +2,107 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <list>
+#include <cstdio>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
 
-// Owns the threads of all loads, so none outlives the process unjoined: finished ones are joined
-// when the next load starts or on a wait, and the rest when the process ends.
-class LoadThreads {
+// Runs the loads' work on a bounded number of threads, started as loads need them. Never
+// destroyed, and its threads never joined: a load stuck at the end of the process must not hold
+// up its exit.
+class LoadPool {
   public:
-    ~LoadThreads() {
-        std::list<Load> running;
-        {
-            std::lock_guard lock(mutex_);
-            running.splice(running.end(), loads_);  // nodes stay put for their threads
-        }
-        for (auto& load : running) {
-            load.thread.join();  // without the lock, which each thread takes to finish
-        }
+    static LoadPool& shared() {
+        static LoadPool* const pool = new LoadPool;
+        return *pool;
     }
+
+    std::size_t threadLimit() const { return threadLimit_; }
 
     void start(std::function<void()> work) {
         std::lock_guard lock(mutex_);
-        joinFinished();
-        auto& load = loads_.emplace_back();
-        load.thread = std::thread([this, &load, work = std::move(work)]() mutable {
-            work();
-            work = nullptr;  // releases what the completion holds before the load counts as done
-            {
-                std::lock_guard lock(mutex_);
-                load.finished = true;
-            }
-            finished_.notify_all();
-        });
+        queue_.push_back(std::move(work));
+        ++unfinished_;
+        if (idle_ < queue_.size() && threads_ < threadLimit_) {
+            startThread();
+        }
+        queued_.notify_one();
     }
 
     bool waitForAll(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
-        const bool allFinished = finished_.wait_for(lock, timeout, [this] {
-            return std::all_of(loads_.begin(), loads_.end(),
-                               [](const Load& load) { return load.finished; });
-        });
-        joinFinished();
-        return allFinished;
+        return finished_.wait_for(lock, timeout, [this] { return unfinished_ == 0; });
     }
 
   private:
-    struct Load {
-        std::thread thread;
-        bool finished = false;
-    };
+    LoadPool() = default;
 
-    // Caller holds mutex_; a finished thread no longer needs it.
-    void joinFinished() {
-        loads_.remove_if([](Load& load) {
-            if (load.finished) {
-                load.thread.join();
+    // Caller holds mutex_. A thread that cannot be made leaves the work to the threads there are.
+    void startThread() {
+        try {
+            std::thread([this] { serve(); }).detach();
+            ++threads_;
+        } catch (const std::system_error& error) {
+            if (threads_ == 0) {
+                std::fprintf(stderr, "no thread for clipboard loads: %s\n", error.what());
             }
-            return load.finished;
-        });
+        }
     }
 
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            queued_.wait(lock, [this] { return !queue_.empty(); });
+            --idle_;
+            std::function<void()> work = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            run(work);
+            work = nullptr;  // releases what the completion holds before the load counts as done
+            lock.lock();
+            --unfinished_;
+            if (unfinished_ == 0) {
+                finished_.notify_all();
+            }
+        }
+    }
+
+    // Whatever a completion throws ends neither the thread nor the program.
+    static void run(const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "a clipboard load's completion failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "a clipboard load's completion failed\n");
+        }
+    }
+
+    // Enough that a few loads waiting on slow files do not hold up the rest.
+    const std::size_t threadLimit_ = std::max<std::size_t>(4, std::thread::hardware_concurrency());
     std::mutex mutex_;
+    std::condition_variable queued_;
     std::condition_variable finished_;
-    std::list<Load> loads_;  // a list keeps each Load in place while its thread refers to it
+    std::deque<std::function<void()>> queue_;
+    std::size_t threads_ = 0;
+    std::size_t idle_ = 0;
+    std::size_t unfinished_ = 0;  // queued or running
 };
 
-LoadThreads& loadThreads() {
-    static LoadThreads threads;
-    return threads;
+// What the loader delivers; a loader that throws delivers a failed load.
+NSItemProvider::Delivery deliveryOf(const NSItemProvider::Loader& loader) {
+    try {
+        return loader();
+    } catch (const std::exception& error) {
+        return {std::nullopt, std::make_shared<NSError>(error.what())};
+    } catch (...) {
+        return {std::nullopt, std::make_shared<NSError>("the load failed")};
+    }
 }
 
 }  // namespace
@@ -99,10 +130,10 @@ std::optional<std::string> NSItemProvider::suggestedName() const {
 
 std::shared_ptr<NSProgress> NSItemProvider::loadDataRepresentationForTypeIdentifier(
     const std::string& typeIdentifier, CompletionHandler completion) {
-    loadThreads().start([loader = loader_, provides = provides(typeIdentifier), typeIdentifier,
-                         completion = std::move(completion)]() mutable {
+    LoadPool::shared().start([loader = loader_, provides = provides(typeIdentifier), typeIdentifier,
+                              completion = std::move(completion)]() mutable {
         auto delivery =
-            provides ? loader()
+            provides ? deliveryOf(loader)
                      : Delivery{std::nullopt,
                                 std::make_shared<NSError>("no data of type " + typeIdentifier)};
         completion(std::move(delivery.data), std::move(delivery.error));
@@ -111,5 +142,7 @@ std::shared_ptr<NSProgress> NSItemProvider::loadDataRepresentationForTypeIdentif
 }
 
 bool NSItemProvider::waitForAllLoadsToFinish(std::chrono::milliseconds timeout) {
-    return loadThreads().waitForAll(timeout);
+    return LoadPool::shared().waitForAll(timeout);
 }
+
+std::size_t NSItemProvider::loadThreadLimit() { return LoadPool::shared().threadLimit(); }

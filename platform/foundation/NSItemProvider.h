@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,9 +15,9 @@
 #include "platform/foundation/NSProgress.h"
 
 // One clipboard item that provides its data on request, asynchronously. What a load delivers is
-// decided by the `Loader` given at construction, which runs on the load's own thread: it may
-// return data, nothing, zero bytes, an error or both, read a file, or block until a test lets
-// it go.
+// decided by the `Loader` given at construction, which runs on one of a few load threads shared
+// by all items: it may return data, nothing, zero bytes, an error or both, read a file, or block
+// until a test lets it go; if it throws, the load fails with what it threw.
 class NSItemProvider : public NSObject {
   public:
     struct Delivery {
@@ -34,8 +35,9 @@ class NSItemProvider : public NSObject {
     bool hasItemConformingToTypeIdentifier(const std::string& typeIdentifier) const;
     std::optional<std::string> suggestedName() const;
 
-    // Runs the loader on a thread of its own, never the caller's, and calls `completion` once
-    // there with what it delivered; a type the item can't provide gives an error instead.
+    // Runs the loader on a load thread, never the caller's, and calls `completion` once there with
+    // what it delivered; a type the item can't provide gives an error instead. Loads beyond the
+    // number of load threads wait for one to come free.
     std::shared_ptr<NSProgress> loadDataRepresentationForTypeIdentifier(
         const std::string& typeIdentifier, CompletionHandler completion);
 
@@ -43,8 +45,10 @@ class NSItemProvider : public NSObject {
     int suggestedNameReads() const { return suggestedNameReads_; }
 
     // Waits up to `timeout` until every load started so far has called and released its
-    // completion, and joins their threads; false when some load is still running.
+    // completion; false when some load is still waiting or running.
     static bool waitForAllLoadsToFinish(std::chrono::milliseconds timeout);
+    // How many threads loads run on at most.
+    static std::size_t loadThreadLimit();
 
   private:
     bool provides(const std::string& typeIdentifier) const;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -72,6 +77,79 @@ TEST_F(NSItemProviderTest, WaitingForLoadsIsBoundedAndEndsWhenTheyHaveDelivered)
     release.set_value();
     EXPECT_TRUE(NSItemProvider::waitForAllLoadsToFinish(5s));
     EXPECT_EQ(delivered.wait_for(0s), std::future_status::ready);
+}
+
+TEST_F(NSItemProviderTest, ManyLoadsRunOnNoMoreThanTheLoadThreads) {
+    const std::size_t loadCount = 3 * NSItemProvider::loadThreadLimit() + 1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::thread::id> threads;
+    std::size_t running = 0;
+    bool released = false;
+    NSItemProvider provider({"com.adobe.pdf"}, std::nullopt, [&] {
+        std::unique_lock lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        ++running;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return NSItemProvider::Delivery{Data("%PDF"), nullptr};
+    });
+    std::vector<std::future<Delivered>> deliveries;
+    for (std::size_t i = 0; i < loadCount; ++i) {
+        deliveries.push_back(load(provider, "com.adobe.pdf"));
+    }
+    {
+        // Every load thread is taken by a held load; the others wait their turn.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 5s,
+                                     [&] { return running == NSItemProvider::loadThreadLimit(); }));
+        released = true;
+    }
+    changed.notify_all();
+    for (auto& delivered : deliveries) {
+        ASSERT_EQ(delivered.wait_for(5s), std::future_status::ready);
+        EXPECT_TRUE(delivered.get().data);
+    }
+    EXPECT_EQ(running, loadCount);
+    EXPECT_LE(threads.size(), NSItemProvider::loadThreadLimit());
+}
+
+TEST_F(NSItemProviderTest, ALoaderOrCompletionThatThrowsEndsOnlyItsOwnLoad) {
+    NSItemProvider throwing({"com.adobe.pdf"}, std::nullopt,
+                            []() -> NSItemProvider::Delivery { throw std::bad_alloc(); });
+    const Delivered failed = load(throwing, "com.adobe.pdf").get();
+    EXPECT_FALSE(failed.data);
+    EXPECT_NE(failed.error, nullptr);
+
+    NSItemProvider provider({"com.adobe.pdf"}, std::nullopt, [] {
+        return NSItemProvider::Delivery{Data("%PDF"), nullptr};
+    });
+    for (std::size_t i = 0; i < NSItemProvider::loadThreadLimit() + 1; ++i) {
+        provider.loadDataRepresentationForTypeIdentifier(
+            "com.adobe.pdf", [](std::optional<Data>, std::shared_ptr<NSError>) {
+                throw std::runtime_error("Antwort nicht zustellbar");
+            });
+    }
+    EXPECT_TRUE(load(provider, "com.adobe.pdf").get().data) << "the load threads still serve";
+}
+
+TEST(NSItemProviderExitTest, TheProcessEndsWhileALoadIsStuck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::promise<void> entered;
+            static std::promise<void> never;
+            static NSItemProvider stuck({"com.adobe.pdf"}, std::nullopt, [] {
+                entered.set_value();
+                never.get_future().wait();
+                return NSItemProvider::Delivery{};
+            });
+            stuck.loadDataRepresentationForTypeIdentifier(
+                "com.adobe.pdf", [](std::optional<Data>, std::shared_ptr<NSError>) {});
+            entered.get_future().wait();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NSItemProviderTest, CountsReadsOfItsSuggestedName) {

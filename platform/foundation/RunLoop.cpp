@@ -35,14 +35,16 @@ bool RunLoop::hasInputSources() {
     return inputSources_ > 0;
 }
 
-void RunLoop::run() {
+void RunLoop::markRunFailed() { runFailed_ = true; }
+
+bool RunLoop::run() {
     DispatchQueue& queue = DispatchQueue::main();
     for (;;) {
         // Read before draining: whatever a source posted before it went is queued by then.
         const bool sourcesLeft = hasInputSources();
         const std::size_t ran = queue.runUntilIdle();
         if (!sourcesLeft && ran == 0) {
-            return;
+            return !runFailed_.exchange(false);
         }
         if (sourcesLeft) {
             queue.waitAndRunUntilIdle(std::chrono::milliseconds(100));

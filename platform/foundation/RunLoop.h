@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -15,8 +16,12 @@ class RunLoop {
     // Any thread. Work the source posted before this call still runs before the loop ends.
     void removeInputSource();
 
-    // Main thread only.
-    void run();
+    // Any thread. The run still ends as it would, and then reports that it failed: a source
+    // whose outside end broke says so this way.
+    void markRunFailed();
+
+    // Main thread only. False when the run was marked failed.
+    bool run();
 
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
@@ -28,4 +33,5 @@ class RunLoop {
 
     std::mutex mutex_;
     std::size_t inputSources_ = 0;
+    std::atomic<bool> runFailed_ = false;
 };

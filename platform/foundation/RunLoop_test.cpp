@@ -47,6 +47,19 @@ TEST_F(RunLoopTest, ASourceKeepsTheLoopRunningUntilItIsRemovedAndItsWorkHasRun) 
     EXPECT_EQ(ran.back(), blocks - 1);
 }
 
+TEST_F(RunLoopTest, ARunMarkedFailedStillRunsItsWorkAndReportsTheFailureOnce) {
+    bool ran = false;
+    RunLoop::main().addInputSource();
+    DispatchQueue::main().async([&] {
+        RunLoop::main().markRunFailed();
+        DispatchQueue::main().async([&] { ran = true; });
+        RunLoop::main().removeInputSource();
+    });
+    EXPECT_FALSE(RunLoop::main().run());
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(RunLoop::main().run());  // the next run starts anew
+}
+
 TEST(RunLoopDeathTest, RemovingASourceNeverAddedStopsTheProgram) {
     EXPECT_DEATH(RunLoop::main().removeInputSource(), "never added");
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -63,6 +64,18 @@ std::string percentEncodedPath(std::string_view path) {
     return encoded;
 }
 
+std::string_view hostOfAuthority(std::string_view authority) {
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    // A port follows the last colon, unless that colon is inside a bracketed address.
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
+        authority = authority.substr(0, colon);
+    }
+    return authority;
+}
+
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -85,8 +98,11 @@ std::optional<URL::Parts> URL::parse(std::string_view text) {
         if (!isURLCharacter(static_cast<unsigned char>(c))) return std::nullopt;
     }
     std::string_view rest = text.substr(colon + 1);
+    std::string_view host;
     if (rest.starts_with("//")) {
-        rest = rest.substr(std::min(rest.find_first_of("/?#", 2), rest.size()));
+        const std::size_t authorityEnd = std::min(rest.find_first_of("/?#", 2), rest.size());
+        host = hostOfAuthority(rest.substr(2, authorityEnd - 2));
+        rest = rest.substr(authorityEnd);
     }
     const auto path = percentDecoded(rest.substr(0, rest.find_first_of("?#")));
     if (!path) {
@@ -96,7 +112,8 @@ std::optional<URL::Parts> URL::parse(std::string_view text) {
     for (char& c : scheme) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    return Parts{std::string(text), std::move(scheme), withoutTrailingSlash(*path)};
+    return Parts{std::string(text), std::move(scheme), std::string(host),
+                 withoutTrailingSlash(*path)};
 }
 
 std::shared_ptr<URL> URL::URLWithString(std::string_view text) {
@@ -105,9 +122,15 @@ std::shared_ptr<URL> URL::URLWithString(std::string_view text) {
 }
 
 std::shared_ptr<URL> URL::fileURLWithPath(std::string_view path) {
-    const std::string absolute = std::filesystem::absolute(std::filesystem::path(path)).string();
-    return std::shared_ptr<URL>(new URL(
-        Parts{"file://" + percentEncodedPath(absolute), "file", withoutTrailingSlash(absolute)}));
+    std::error_code failure;
+    std::string absolute = std::filesystem::absolute(std::filesystem::path(path), failure).string();
+    if (failure) {
+        absolute = path;
+    }
+    // Only an absolute path has the empty authority before it.
+    const std::string separator = absolute.starts_with('/') ? "//" : "";
+    return std::shared_ptr<URL>(new URL(Parts{"file:" + separator + percentEncodedPath(absolute),
+                                              "file", "", withoutTrailingSlash(absolute)}));
 }
 
 std::string URL::lastPathComponent() const {

@@ -15,11 +15,15 @@ class URL : public NSObject {
     // Null when `text` is not an absolute URL (no scheme, a character a URL can't hold, a bad
     // percent escape).
     static std::shared_ptr<URL> URLWithString(std::string_view text);
-    // A file URL for `path`; a relative path is taken from the current directory.
+    // A file URL for `path`; a relative path is taken from the current directory. A path that
+    // cannot be made absolute (an empty one, or a relative one with no current directory) is
+    // kept as it is, and names no file.
     static std::shared_ptr<URL> fileURLWithPath(std::string_view path);
 
     const std::string& absoluteString() const { return parts_.absoluteString; }
     const std::string& scheme() const { return parts_.scheme; }
+    // The authority's host, without user and port; empty when the URL has none.
+    const std::string& host() const { return parts_.host; }
     // Percent-decoded, without a trailing slash.
     const std::string& path() const { return parts_.path; }
     // The text after the last dot of the last path component; empty when it has no dot.
@@ -39,6 +43,7 @@ class URL : public NSObject {
     struct Parts {
         std::string absoluteString;
         std::string scheme;
+        std::string host;
         std::string path;
     };
     static std::optional<Parts> parse(std::string_view text);

@@ -39,6 +39,27 @@ TEST(URLTest, TakesItsPartsFromTheText) {
     }
 }
 
+TEST(URLTest, TakesTheHostFromTheAuthority) {
+    const struct {
+        const char* text;
+        const char* host;
+    } cases[] = {
+        {"file:///tmp/a.pdf", ""},
+        {"file://localhost/tmp/a.pdf", "localhost"},
+        {"file://elsewhere/tmp/a.pdf", "elsewhere"},
+        {"https://kasse:geheim@example.org:8443/a", "example.org"},
+        {"http://[::1]:80/", "[::1]"},
+        {"http://[::1]/", "[::1]"},
+        {"mailto:kasse@example.org", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto url = URL::URLWithString(c.text);
+        ASSERT_NE(url, nullptr);
+        EXPECT_EQ(url->host(), c.host);
+    }
+}
+
 TEST(URLTest, RefusesTextThatIsNoURL) {
     for (const char* text :
          {"", "beleg.pdf", "/tmp/beleg.pdf", ":x", "1http://x", "file:///a b.pdf",
@@ -59,6 +80,25 @@ TEST(URLTest, MakesFileURLsThatEscapeThePath) {
 
     EXPECT_EQ(URL::fileURLWithPath("beleg.pdf")->path(),
               (std::filesystem::current_path() / "beleg.pdf").string());
+
+    // No absolute path can be made of it: kept as it is, with no authority before it.
+    const auto unnamed = URL::fileURLWithPath("");
+    EXPECT_EQ(unnamed->absoluteString(), "file:");
+    EXPECT_EQ(unnamed->path(), "");
+}
+
+TEST(URLTest, KeepsARelativePathWhenThereIsNoCurrentDirectory) {
+    const auto before = std::filesystem::current_path();
+    const auto gone =
+        std::filesystem::temp_directory_path() /
+        ("url_test_" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    const auto url = URL::fileURLWithPath("beleg.pdf");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(url->absoluteString(), "file:beleg.pdf");
+    EXPECT_EQ(url->path(), "beleg.pdf");
 }
 
 TEST(URLTest, CountsSecurityScopedAccessAndCanRefuseIt) {

@@ -46,6 +46,5 @@ int UIApplicationMain(int, char*[], const std::optional<std::string>& principalC
         return failedStart("the main scene's configuration names no scene delegate class");
     }
 
-    RunLoop::main().run();
-    return EXIT_SUCCESS;
+    return RunLoop::main().run() ? EXIT_SUCCESS : EXIT_FAILURE;
 }

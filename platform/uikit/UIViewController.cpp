@@ -5,7 +5,8 @@
 void UIViewController::presentViewController(std::shared_ptr<UIViewController> controller,
                                              bool animated, Completion completion) {
     const bool shown = presented_ == nullptr && controller != nullptr;
-    presentationRequests_.push_back({controller, animated, shown});
+    ++presentationRequestCount_;
+    lastPresentationRequest_ = PresentationRequest{controller, animated, shown};
     if (!shown) {
         return;
     }
@@ -17,7 +18,8 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, Completion completion) {
-    dismissalRequests_.push_back(animated);
+    ++dismissalRequestCount_;
+    lastDismissalAnimated_ = animated;
     if (!presented_) {
         // A presented controller leaves its dismissal to the one presenting it.
         if (const auto presenter = presenting_.lock()) {

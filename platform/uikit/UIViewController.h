@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "platform/uikit/UIResponder.h"
 
-// A view controller with modal presentation. It records every presentation and dismissal request
-// it receives, so tests and the host can see what the system's code asked for.
+// A view controller with modal presentation. It counts the presentation and dismissal requests it
+// receives and keeps the latest of each, so tests and the host can see what the system's code
+// asked for; only the latest, so a long-running program keeps no record per editor it showed.
 class UIViewController : public UIResponder {
   public:
     using Completion = std::function<void()>;
@@ -33,16 +35,21 @@ class UIViewController : public UIResponder {
     bool modalInPresentation() const { return modalInPresentation_; }
     void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
 
-    const std::vector<PresentationRequest>& presentationRequests() const {
-        return presentationRequests_;
+    std::size_t presentationRequestCount() const { return presentationRequestCount_; }
+    // Nothing before the first request.
+    const std::optional<PresentationRequest>& lastPresentationRequest() const {
+        return lastPresentationRequest_;
     }
-    // The animated flag of each dismissal request this controller received.
-    const std::vector<bool>& dismissalRequests() const { return dismissalRequests_; }
+    std::size_t dismissalRequestCount() const { return dismissalRequestCount_; }
+    // The animated flag of the latest dismissal request; nothing before the first.
+    std::optional<bool> lastDismissalAnimated() const { return lastDismissalAnimated_; }
 
   private:
     std::shared_ptr<UIViewController> presented_;
     std::weak_ptr<UIViewController> presenting_;
     bool modalInPresentation_ = false;
-    std::vector<PresentationRequest> presentationRequests_;
-    std::vector<bool> dismissalRequests_;
+    std::size_t presentationRequestCount_ = 0;
+    std::optional<PresentationRequest> lastPresentationRequest_;
+    std::size_t dismissalRequestCount_ = 0;
+    std::optional<bool> lastDismissalAnimated_;
 };

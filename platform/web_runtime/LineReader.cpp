@@ -1,17 +1,155 @@
 #include "platform/web_runtime/LineReader.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
 
-LineReader::LineReader(std::istream& in, std::function<void(std::string)> onLine,
-                       std::function<void()> onEnd)
-    : thread_([&in, onLine = std::move(onLine), onEnd = std::move(onEnd)] {
-          std::string line;
-          while (std::getline(in, line)) {
-              DispatchQueue::main().async([onLine, line] { onLine(line); });
-          }
-          DispatchQueue::main().async(onEnd);
-      }) {}
+namespace {
 
-LineReader::~LineReader() { thread_.join(); }
+constexpr std::size_t blockSize = std::size_t{1} << 20;
+// Enough to keep the main thread and the plugins busy; little memory next to a document.
+constexpr std::size_t maxLinesInFlight = 1024;
+constexpr std::size_t maxBytesInFlight = std::size_t{16} << 20;
+
+// Capacity not yet written costs no memory, so a line longer than a block grows in large steps,
+// each copying what was read so far. Without the room for a step it grows as strings do.
+void appendToLine(std::string& line, std::string_view piece) {
+    const std::size_t needed = line.size() + piece.size();
+    if (needed > line.capacity() && needed > blockSize) {
+        try {
+            line.reserve(8 * needed);
+        } catch (const std::bad_alloc&) {
+            // the plain growth below may still find room
+        }
+    }
+    line.append(piece);
+}
+
+}  // namespace
+
+bool LineReader::Flow::drained() const {
+    return lines == 0 || (lines <= maxLinesInFlight / 2 && bytes <= maxBytesInFlight / 2);
+}
+
+LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd)
+    : fd_(fd),
+      inputOpen_(::fcntl(fd, F_GETFD) >= 0),
+      wake_(::eventfd(0, EFD_CLOEXEC)),
+      onLine_(std::move(onLine)),
+      onEnd_(std::move(onEnd)),
+      thread_([this] { read(); }) {}
+
+LineReader::~LineReader() {
+    stop();
+    thread_.join();
+    if (wake_ >= 0) {
+        ::close(wake_);
+    }
+}
+
+void LineReader::stop() {
+    {
+        std::lock_guard lock(flow_->mutex);
+        flow_->stopping = true;
+    }
+    flow_->released.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+void LineReader::read() {
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    std::string partial;  // the line read so far, whose end has not come yet
+    std::optional<std::string> failure;
+    if (!inputOpen_) {
+        failure = std::strerror(EBADF);
+    }
+    bool stopped = !inputOpen_;
+    while (!stopped) try {
+            const long got = readBlock(block.get(), failure);
+            if (got <= 0) {
+                if (got == 0 && !partial.empty()) {
+                    handOn(std::move(partial));  // a last line without its line break
+                }
+                break;
+            }
+            std::string_view rest(block.get(), static_cast<std::size_t>(got));
+            for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
+                 end = rest.find('\n')) {
+                appendToLine(partial, rest.substr(0, end));
+                rest.remove_prefix(end + 1);
+                stopped = !handOn(std::exchange(partial, {}));
+            }
+            appendToLine(partial, rest);
+        } catch (const std::bad_alloc&) {
+            failure = "a line too long for memory";
+            break;
+        }
+    // A copy: the notice may end the reader while it runs.
+    DispatchQueue::main().async([onEnd = onEnd_, failure = std::move(failure)] { onEnd(failure); });
+}
+
+long LineReader::readBlock(char* block, std::optional<std::string>& failure) {
+    for (;;) {
+        pollfd ready[] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = std::strerror(errno);
+            return -1;
+        }
+        if (ready[1].revents != 0) {
+            return 0;
+        }
+        const ssize_t got = ::read(fd_, block, blockSize);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR && errno != EAGAIN) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+bool LineReader::handOn(std::string line) {
+    const std::size_t bytes = line.size();
+    {
+        std::unique_lock lock(flow_->mutex);
+        if (flow_->lines >= maxLinesInFlight || flow_->bytes >= maxBytesInFlight) {
+            flow_->readerWaits = true;
+            // One line always goes, however long it is.
+            flow_->released.wait(lock, [&] { return flow_->stopping || flow_->drained(); });
+            flow_->readerWaits = false;
+        }
+        if (flow_->stopping) {
+            return false;
+        }
+        ++flow_->lines;
+        flow_->bytes += bytes;
+    }
+    InFlight inFlight(flow_.get(), [flow = flow_, bytes](const void*) {
+        std::lock_guard lock(flow->mutex);
+        --flow->lines;
+        flow->bytes -= bytes;
+        if (flow->readerWaits && flow->drained()) {
+            flow->released.notify_all();
+        }
+    });
+    DispatchQueue::main().async(
+        [this, line = std::move(line), inFlight = std::move(inFlight)]() mutable {
+            onLine_(std::move(line), std::move(inFlight));
+        });
+    return true;
+}

@@ -1,17 +1,33 @@
 #pragma once
 
+#include <boost/json/value.hpp>
+#include <functional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
-// Writes one JSON object per line, flushed at once, from any thread; lines never interleave.
+// Writes one JSON object per line, flushed at once, from any thread; lines never interleave. A
+// line that cannot be written is reported once through `onFailure`, on the writing thread; the
+// lines after it are dropped.
 class LineWriter {
   public:
-    explicit LineWriter(std::ostream& out) : out_(out) {}
+    // A part of a line: JSON text as it is, or a string's value, written as a JSON string.
+    struct Piece {
+        std::string_view text;
+        bool isString = false;
+    };
 
-    void write(const nlohmann::json& line);
+    explicit LineWriter(std::ostream& out, std::function<void()> onFailure = {})
+        : out_(out), onFailure_(std::move(onFailure)) {}
+
+    void write(const boost::json::value& line);
+    // The pieces in order, each written from where it is: an answer carries a whole document.
+    void writePieces(const std::vector<Piece>& line);
 
   private:
     std::mutex mutex_;
     std::ostream& out_;
+    const std::function<void()> onFailure_;
+    bool failed_ = false;
 };

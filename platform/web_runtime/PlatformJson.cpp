@@ -1,6 +1,9 @@
 #include "platform/web_runtime/PlatformJson.h"
 
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/eventkit/EKAlarm.h"
 #include "platform/eventkit/EKEvent.h"
@@ -11,58 +14,64 @@
 #include "platform/uikit/UIOpenURLContext.h"
 #include "platform/uniform_type_identifiers/UTType.h"
 
-using nlohmann::json;
+using boost::json::value;
 
 namespace {
 
-void requireOnly(const json& object, const char* what, std::initializer_list<const char*> keys) {
+void requireOnly(const value& object, const char* what, std::initializer_list<const char*> keys) {
     if (!object.is_object()) {
         throw LineError(std::string(what) + " must be an object");
     }
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& member : object.get_object()) {
         bool known = false;
         for (const char* allowed : keys) {
-            known = known || key == allowed;
+            known = known || member.key() == allowed;
         }
         if (!known) {
-            throw LineError(std::string(what) + " has an unknown field \"" + key + "\"");
+            throw LineError(std::string(what) + " has an unknown field \"" +
+                            std::string(member.key()) + "\"");
         }
     }
 }
 
-const json* field(const json& object, const char* key) {
-    const auto entry = object.find(key);
-    return entry == object.end() ? nullptr : &*entry;
+const value* field(const value& object, const char* key) {
+    return object.get_object().if_contains(key);
 }
 
-std::string text(const json& value, const std::string& what) {
-    if (!value.is_string()) {
+std::string_view textView(const value& entry, const std::string& what) {
+    if (!entry.is_string()) {
         throw LineError(what + " must be a string");
     }
-    return value.get<std::string>();
+    const auto& string = entry.get_string();
+    return {string.data(), string.size()};
 }
 
-std::vector<std::string> texts(const json& value, const std::string& what) {
-    if (!value.is_array()) {
+std::string text(const value& entry, const std::string& what) {
+    return std::string(textView(entry, what));
+}
+
+std::vector<std::string> texts(const value& entry, const std::string& what) {
+    if (!entry.is_array()) {
         throw LineError(what + " must be a list of strings");
     }
     std::vector<std::string> result;
-    for (const auto& entry : value) {
-        result.push_back(text(entry, what + " entries"));
+    for (const auto& element : entry.get_array()) {
+        result.push_back(text(element, what + " entries"));
     }
     return result;
 }
 
-json seconds(const std::optional<Date>& date) {
-    return date ? json(date->timeIntervalSince1970()) : json(nullptr);
+value seconds(const std::optional<Date>& date) {
+    return date ? value(date->timeIntervalSince1970()) : value(nullptr);
 }
 
-json optionalText(const std::optional<std::string>& value) {
-    return value ? json(*value) : json(nullptr);
+value optionalText(const std::optional<std::string>& text) {
+    return text ? value(*text) : value(nullptr);
 }
 
-Data base64(const json& value, const std::string& what) {
-    auto data = Data::fromBase64EncodedString(text(value, what));
+Data base64(const value& entry, const std::string& what) {
+    // Decoded from where the parser left it: the text may be a whole document.
+    auto data = Data::fromBase64EncodedString(textView(entry, what));
     if (!data) {
         throw LineError(what + " is not Base64");
     }
@@ -77,18 +86,18 @@ std::shared_ptr<URL> url(const std::string& value) {
     return parsed;
 }
 
-std::shared_ptr<NSItemProvider> itemProvider(const json& item) {
+std::shared_ptr<NSItemProvider> itemProvider(const value& item) {
     requireOnly(item, "an item", {"types", "suggestedName", "data", "file", "error"});
-    const json* types = field(item, "types");
+    const value* types = field(item, "types");
     if (types == nullptr) {
         throw LineError("an item needs \"types\"");
     }
     std::optional<std::string> suggestedName;
-    if (const json* name = field(item, "suggestedName")) {
+    if (const value* name = field(item, "suggestedName")) {
         suggestedName = text(*name, "\"suggestedName\"");
     }
-    const json* data = field(item, "data");
-    const json* file = field(item, "file");
+    const value* data = field(item, "data");
+    const value* file = field(item, "file");
     if (data != nullptr && file != nullptr) {
         throw LineError("an item delivers \"data\" or a \"file\", not both");
     }
@@ -101,7 +110,7 @@ std::shared_ptr<NSItemProvider> itemProvider(const json& item) {
         path = text(*file, "\"file\"");
     }
     std::shared_ptr<NSError> error;
-    if (const json* message = field(item, "error")) {
+    if (const value* message = field(item, "error")) {
         error = std::make_shared<NSError>(text(*message, "\"error\""));
     }
     return std::make_shared<NSItemProvider>(
@@ -120,30 +129,30 @@ std::shared_ptr<NSItemProvider> itemProvider(const json& item) {
 
 }  // namespace
 
-UIPasteboard::Contents pasteboardContentsFromJson(const json& description) {
+UIPasteboard::Contents pasteboardContentsFromJson(const value& description) {
     requireOnly(description, "\"pasteboard\"", {"pdf", "urls", "items"});
     UIPasteboard::Contents contents;
-    if (const json* pdf = field(description, "pdf")) {
+    if (const value* pdf = field(description, "pdf")) {
         contents.dataByType.emplace(UTType::pdf().identifier(), base64(*pdf, "\"pdf\""));
     }
-    if (const json* urls = field(description, "urls")) {
+    if (const value* urls = field(description, "urls")) {
         contents.urls.emplace();
         for (const auto& entry : texts(*urls, "\"urls\"")) {
             contents.urls->push_back(url(entry));
         }
     }
-    if (const json* items = field(description, "items")) {
+    if (const value* items = field(description, "items")) {
         if (!items->is_array()) {
             throw LineError("\"items\" must be a list");
         }
-        for (const auto& item : *items) {
+        for (const auto& item : items->get_array()) {
             contents.itemProviders.push_back(itemProvider(item));
         }
     }
     return contents;
 }
 
-std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const json& urls) {
+std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const value& urls) {
     std::set<std::shared_ptr<UIOpenURLContext>> contexts;
     for (const auto& entry : texts(urls, "\"openURL\"")) {
         contexts.insert(std::make_shared<UIOpenURLContext>(url(entry)));
@@ -151,16 +160,16 @@ std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const json& 
     return contexts;
 }
 
-json eventToJson(const EKEvent& event) {
-    json alarms = json::array();
+value eventToJson(const EKEvent& event) {
+    boost::json::array alarms;
     for (const auto& alarm : event.alarms()) {
-        alarms.push_back(alarm->relativeOffset());
+        alarms.emplace_back(alarm->relativeOffset());
     }
-    return {{"title", event.title()},
-            {"allDay", event.allDay()},
-            {"start", seconds(event.startDate())},
-            {"end", seconds(event.endDate())},
-            {"location", optionalText(event.location())},
-            {"notes", optionalText(event.notes())},
-            {"alarms", alarms}};
+    return boost::json::object{{"title", event.title()},
+                               {"allDay", event.allDay()},
+                               {"start", seconds(event.startDate())},
+                               {"end", seconds(event.endDate())},
+                               {"location", optionalText(event.location())},
+                               {"notes", optionalText(event.notes())},
+                               {"alarms", std::move(alarms)}};
 }

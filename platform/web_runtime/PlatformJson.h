@@ -1,7 +1,7 @@
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,12 +20,12 @@ struct LineError : std::runtime_error {
 
 // {"pdf": Base64, "urls": [URL, ...], "items": [{"types": [...], "suggestedName": ...,
 // "data": Base64, "file": path, "error": message}, ...]}, every field optional.
-UIPasteboard::Contents pasteboardContentsFromJson(const nlohmann::json& description);
+UIPasteboard::Contents pasteboardContentsFromJson(const boost::json::value& description);
 
 // [URL, ...]
-std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const nlohmann::json& urls);
+std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const boost::json::value& urls);
 
 // {"title": ..., "allDay": ..., "start": ..., "end": ..., "location": ..., "notes": ...,
 // "alarms": [...]}: times in seconds since 1970-01-01T00:00:00Z, alarms as their offsets in
 // seconds, null for what is unset.
-nlohmann::json eventToJson(const EKEvent& event);
+boost::json::value eventToJson(const EKEvent& event);

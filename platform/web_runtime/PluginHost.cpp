@@ -48,7 +48,8 @@ PluginHost::PluginHost(std::shared_ptr<WebBridge> bridge,
 
 std::optional<std::string> PluginHost::route(const std::string& jsName,
                                              const std::string& methodName,
-                                             std::shared_ptr<BridgeCall> call) {
+                                             std::shared_ptr<BridgeCall> call,
+                                             std::shared_ptr<const void> heldUntilDelivered) {
     const auto entry = pluginsByJsName_.find(jsName);
     if (entry == pluginsByJsName_.end()) {
         return "unknown plugin \"" + jsName + "\"";
@@ -58,7 +59,8 @@ std::optional<std::string> PluginHost::route(const std::string& jsName,
         hosted.methodNames.end()) {
         return "plugin \"" + jsName + "\" has no method \"" + methodName + "\"";
     }
-    pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call)] {
+    pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call),
+                         heldUntilDelivered = std::move(heldUntilDelivered)] {
         hosted.cls->perform(*hosted.plugin, selector, call);
     });
     return std::nullopt;

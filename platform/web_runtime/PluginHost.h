@@ -21,10 +21,12 @@ class PluginHost {
     // cannot run without the plugins it was built with.
     PluginHost(std::shared_ptr<WebBridge> bridge, const std::vector<std::string>& pluginClassNames);
 
-    // Hands the call to the plugin thread. Gives a message for an unknown plugin or method, and
-    // then the call is not delivered.
+    // Hands the call to the plugin thread, which holds `heldUntilDelivered` until the method has
+    // returned. Gives a message for an unknown plugin or method, and then the call is not
+    // delivered.
     std::optional<std::string> route(const std::string& jsName, const std::string& methodName,
-                                     std::shared_ptr<BridgeCall> call);
+                                     std::shared_ptr<BridgeCall> call,
+                                     std::shared_ptr<const void> heldUntilDelivered = {});
 
     // Returns once every call routed so far has been delivered and its method has returned.
     void waitForDeliveredCalls();

@@ -1,26 +1,26 @@
 #include "platform/web_runtime/ScriptCalls.h"
 
 #include <utility>
+#include <vector>
 
-using nlohmann::json;
-
-std::shared_ptr<BridgeCall> ScriptCalls::open(const json& id,
+std::shared_ptr<BridgeCall> ScriptCalls::open(std::string idJson,
                                               std::map<std::string, std::string> options) {
     {
         std::lock_guard lock(mutex_);
-        if (!waiting_.insert(id.dump()).second) {
+        if (!waiting_.insert(idJson).second) {
             return nullptr;
         }
     }
     return std::make_shared<BridgeCall>(
-        std::move(options), [calls = shared_from_this(), id](const BridgeCall::Answer& answer) {
-            calls->answered(id, answer);
+        std::move(options),
+        [calls = shared_from_this(), idJson = std::move(idJson)](const BridgeCall::Answer& answer) {
+            calls->answered(idJson, answer);
         });
 }
 
-void ScriptCalls::discard(const json& id) {
+void ScriptCalls::discard(const std::string& idJson) {
     std::lock_guard lock(mutex_);
-    waiting_.erase(id.dump());
+    waiting_.erase(idJson);
 }
 
 std::size_t ScriptCalls::waiting() const {
@@ -28,15 +28,27 @@ std::size_t ScriptCalls::waiting() const {
     return waiting_.size();
 }
 
-void ScriptCalls::answered(const json& id, const BridgeCall::Answer& answer) {
+void ScriptCalls::answered(const std::string& idJson, const BridgeCall::Answer& answer) {
     if (answer.index > 0) {
-        writer_->write({{"call", id}, {"error", "the plugin answered this call again; ignored"}});
+        writer_->writePieces({{R"({"call":)"},
+                              {idJson},
+                              {R"(,"error":"the plugin answered this call again; ignored"})"}});
         return;
     }
-    discard(id);
-    if (answer.kind == BridgeCall::Answer::Kind::resolved) {
-        writer_->write({{"call", id}, {"resolve", answer.result}});
-    } else {
-        writer_->write({{"call", id}, {"reject", answer.message}});
+    discard(idJson);
+    if (answer.kind == BridgeCall::Answer::Kind::rejected) {
+        writer_->writePieces(
+            {{R"({"call":)"}, {idJson}, {R"(,"reject":)"}, {answer.message, true}, {"}"}});
+        return;
     }
+    // Written from the result itself: its texts may hold a whole document.
+    std::vector<LineWriter::Piece> line{{R"({"call":)"}, {idJson}, {R"(,"resolve":{)"}};
+    for (const auto& [key, value] : answer.result) {
+        if (line.size() > 3) {
+            line.push_back({","});
+        }
+        line.insert(line.end(), {{key, true}, {":"}, {value, true}});
+    }
+    line.push_back({"}}"});
+    writer_->writePieces(line);
 }

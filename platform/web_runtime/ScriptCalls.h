@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -17,20 +16,20 @@ class ScriptCalls : public std::enable_shared_from_this<ScriptCalls> {
   public:
     explicit ScriptCalls(std::shared_ptr<LineWriter> writer) : writer_(std::move(writer)) {}
 
-    // A call under `id` whose answers are written as lines; null when a call under the same ID
-    // still waits for its answer.
-    std::shared_ptr<BridgeCall> open(const nlohmann::json& id,
+    // A call under the ID written as `idJson` (JSON text, so 1 and "1" stay apart) whose answers
+    // are written as lines; null when a call under the same ID still waits for its answer.
+    std::shared_ptr<BridgeCall> open(std::string idJson,
                                      std::map<std::string, std::string> options);
 
     // Drops a call that was opened but could not be delivered.
-    void discard(const nlohmann::json& id);
+    void discard(const std::string& idJson);
 
     std::size_t waiting() const;
 
   private:
-    void answered(const nlohmann::json& id, const BridgeCall::Answer& answer);
+    void answered(const std::string& idJson, const BridgeCall::Answer& answer);
 
     const std::shared_ptr<LineWriter> writer_;
     mutable std::mutex mutex_;
-    std::set<std::string> waiting_;  // the IDs as JSON text, so 1 and "1" stay apart
+    std::set<std::string> waiting_;
 };

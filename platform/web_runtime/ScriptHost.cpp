@@ -1,5 +1,8 @@
 #include "platform/web_runtime/ScriptHost.h"
 
+#include <boost/json/object.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -12,7 +15,8 @@
 #include "platform/web_runtime/PlatformJson.h"
 #include "runtime_interface/WebHostController.h"
 
-using nlohmann::json;
+using boost::json::object;
+using boost::json::value;
 
 namespace {
 
@@ -46,17 +50,24 @@ ScriptHost::ScriptHost(std::shared_ptr<WebBridge> bridge,
             return;
         }
         if (change == WebHostController::Change::dismissed) {
-            writer->write({{"editor", "dismissed"}});
-        } else if (editor->event()) {
-            writer->write({{"editor", "presented"}, {"event", eventToJson(*editor->event())}});
+            writer->write(object{{"editor", "dismissed"}});
         } else {
-            writer->write({{"editor", "presented"}, {"event", nullptr}});
+            writer->write(
+                object{{"editor", "presented"},
+                       {"event", editor->event() ? eventToJson(*editor->event()) : value()}});
         }
     });
 }
 
-void ScriptHost::handleLine(std::string text) {
-    entries_.emplace_back(json::parse(text, nullptr, false));
+void ScriptHost::handleLine(std::string text, std::shared_ptr<const void> inFlight) {
+    {
+        boost::json::error_code error;
+        value parsed = boost::json::parse(text, error);
+        // The text goes before the line acts: it may be as large as a document.
+        text = {};
+        const bool isJson = !error;
+        entries_.emplace_back(Line{std::move(parsed), isJson, std::move(inFlight)});
+    }
     serveEntries();
 }
 
@@ -66,8 +77,9 @@ void ScriptHost::endOfInput(std::function<void()> finished) {
 }
 
 bool ScriptHost::waitsForEarlierCalls(const Entry& entry) {
-    const auto* line = std::get_if<json>(&entry);
-    return line == nullptr || !(line->is_object() && line->contains("call"));
+    const auto* line = std::get_if<Line>(&entry);
+    return line == nullptr ||
+           !(line->value.is_object() && line->value.get_object().contains("call"));
 }
 
 void ScriptHost::serveEntries() {
@@ -87,36 +99,37 @@ void ScriptHost::serveEntries() {
         settled_ = false;
         Entry entry = std::move(entries_.front());
         entries_.pop_front();
-        if (const auto* line = std::get_if<json>(&entry)) {
-            act(*line);
+        if (auto* line = std::get_if<Line>(&entry)) {
+            act(std::move(*line));
         } else {
             finish(std::get<EndOfInput>(entry));
         }
     }
 }
 
-void ScriptHost::act(const json& line) {
-    if (line.is_discarded()) {
+void ScriptHost::act(Line line) {
+    if (!line.isJson) {
         writeError("not a JSON line");
         return;
     }
-    if (!line.is_object()) {
+    if (!line.value.is_object()) {
         writeError("a line must be a JSON object");
         return;
     }
+    const object& fields = line.value.get_object();
     try {
-        if (line.contains("call")) {
-            handleCall(line);
-        } else if (line.size() != 1) {
+        if (fields.contains("call")) {
+            handleCall(fields, std::move(line.inFlight));
+        } else if (fields.size() != 1) {
             throw LineError("a line other than a call holds exactly one field");
-        } else if (line.contains("editor")) {
-            handleEditor(line["editor"]);
-        } else if (line.contains("pasteboard")) {
-            handlePasteboard(line["pasteboard"]);
-        } else if (line.contains("openURL")) {
-            handleOpenURL(line["openURL"]);
-        } else if (line.contains("continueActivity")) {
-            handleContinueActivity(line["continueActivity"]);
+        } else if (const value* editor = fields.if_contains("editor")) {
+            handleEditor(*editor);
+        } else if (const value* pasteboard = fields.if_contains("pasteboard")) {
+            handlePasteboard(*pasteboard);
+        } else if (const value* urls = fields.if_contains("openURL")) {
+            handleOpenURL(*urls);
+        } else if (const value* activity = fields.if_contains("continueActivity")) {
+            handleContinueActivity(*activity);
         } else {
             throw LineError(
                 "unknown line: expected \"call\", \"editor\", \"pasteboard\", \"openURL\" or "
@@ -127,49 +140,55 @@ void ScriptHost::act(const json& line) {
     }
 }
 
-void ScriptHost::handleCall(const json& line) {
-    const json& id = line.at("call");
+void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFlight) {
+    const value& id = line.at("call");
+    if (id.is_double()) {
+        // A double may hold two different IDs as one; whole numbers of 64 bits are held exactly.
+        throw LineError("a number in \"call\" must be a whole number of at most 64 bits");
+    }
     if (!id.is_string() && !id.is_number()) {
         throw LineError("\"call\" must be a string or a number");
     }
-    const auto plugin = line.find("plugin");
-    const auto method = line.find("method");
-    if (plugin == line.end() || !plugin->is_string() || method == line.end() ||
-        !method->is_string()) {
-        writeError("a call needs \"plugin\" and \"method\" as strings", &id);
+    const std::string idJson = boost::json::serialize(id);
+    const value* plugin = line.if_contains("plugin");
+    const value* method = line.if_contains("method");
+    if (plugin == nullptr || !plugin->is_string() || method == nullptr || !method->is_string()) {
+        writeError("a call needs \"plugin\" and \"method\" as strings", &idJson);
         return;
     }
     std::map<std::string, std::string> options;
-    if (const auto given = line.find("options"); given != line.end()) {
+    if (const value* given = line.if_contains("options")) {
         if (!given->is_object()) {
-            writeError("\"options\" must be an object", &id);
+            writeError("\"options\" must be an object", &idJson);
             return;
         }
         // Only texts reach the plugin; anything else is absent to its string getter.
-        for (const auto& [key, value] : given->items()) {
-            if (value.is_string()) {
-                options.emplace(key, value.get<std::string>());
+        for (const auto& option : given->get_object()) {
+            if (option.value().is_string()) {
+                options.emplace(option.key(), option.value().get_string());
             }
         }
     }
-    auto call = calls_->open(id, std::move(options));
+    auto call = calls_->open(idJson, std::move(options));
     if (!call) {
-        writeError("a call with this ID still waits for its answer", &id);
+        writeError("a call with this ID still waits for its answer", &idJson);
         return;
     }
-    if (auto refused = plugins_.route(plugin->get<std::string>(), method->get<std::string>(),
-                                      std::move(call))) {
-        calls_->discard(id);
-        writeError(*refused, &id);
+    if (auto refused =
+            plugins_.route(std::string(plugin->get_string()), std::string(method->get_string()),
+                           std::move(call), std::move(inFlight))) {
+        calls_->discard(idJson);
+        writeError(*refused, &idJson);
     }
 }
 
-void ScriptHost::handleEditor(const json& action) {
+void ScriptHost::handleEditor(const value& action) {
     static const std::map<std::string, EKEventEditViewAction> actions = {
         {"cancelled", EKEventEditViewAction::cancelled},
         {"saved", EKEventEditViewAction::saved},
         {"deleted", EKEventEditViewAction::deleted}};
-    const auto entry = action.is_string() ? actions.find(action.get<std::string>()) : actions.end();
+    const auto entry =
+        action.is_string() ? actions.find(std::string(action.get_string())) : actions.end();
     if (entry == actions.end()) {
         throw LineError("\"editor\" must be \"saved\", \"cancelled\" or \"deleted\"");
     }
@@ -182,23 +201,23 @@ void ScriptHost::handleEditor(const json& action) {
     editor->completeWithAction(entry->second);
 }
 
-void ScriptHost::handlePasteboard(const json& description) {
+void ScriptHost::handlePasteboard(const value& description) {
     UIPasteboard::generalPasteboard()->setContents(pasteboardContentsFromJson(description));
 }
 
-void ScriptHost::handleOpenURL(const json& urls) {
+void ScriptHost::handleOpenURL(const value& urls) {
     const auto scene = scene_.lock();
     const auto contexts = openURLContextsFromJson(urls);
     sceneDelegateOf(scene)->sceneOpenURLContexts(scene, contexts);
 }
 
-void ScriptHost::handleContinueActivity(const json& activityType) {
+void ScriptHost::handleContinueActivity(const value& activityType) {
     if (!activityType.is_string()) {
         throw LineError("\"continueActivity\" must be a string");
     }
     const auto scene = scene_.lock();
     sceneDelegateOf(scene)->sceneContinueUserActivity(
-        scene, std::make_shared<NSUserActivity>(activityType.get<std::string>()));
+        scene, std::make_shared<NSUserActivity>(std::string(activityType.get_string())));
 }
 
 void ScriptHost::finish(const EndOfInput& end) {
@@ -207,10 +226,11 @@ void ScriptHost::finish(const EndOfInput& end) {
     end.finished();
 }
 
-void ScriptHost::writeError(const std::string& message, const json* callId) {
-    json line = {{"error", message}};
-    if (callId != nullptr) {
-        line["call"] = *callId;
+void ScriptHost::writeError(const std::string& message, const std::string* callIdJson) {
+    if (callIdJson == nullptr) {
+        writer_->write(object{{"error", message}});
+        return;
     }
-    writer_->write(line);
+    writer_->writePieces(
+        {{R"({"call":)"}, {*callIdJson}, {R"(,"error":)"}, {message, true}, {"}"}});
 }

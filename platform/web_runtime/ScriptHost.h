@@ -1,9 +1,9 @@
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,7 +26,8 @@ class ScriptHost {
     // Main thread. Acts on one input line; anything it cannot act on is answered with an error
     // line. Lines take effect in the order they came: a line that is no call waits until the
     // calls before it have been delivered and what they queued for the main thread has run.
-    void handleLine(std::string text);
+    // `inFlight` is held until the line has taken effect, for a call until it was delivered.
+    void handleLine(std::string text, std::shared_ptr<const void> inFlight = {});
 
     // Main thread. Once the lines before it have taken effect, lets the calls run their course,
     // waiting a few seconds at most for clipboard loads still under way, then calls `finished`.
@@ -40,20 +41,25 @@ class ScriptHost {
     struct EndOfInput {
         std::function<void()> finished;
     };
-    // A line as parsed; one that is no JSON is kept as a discarded value, to be answered in turn.
-    using Entry = std::variant<nlohmann::json, EndOfInput>;
+    // A line as parsed; one that is no JSON is kept, to be answered in turn.
+    struct Line {
+        boost::json::value value;
+        bool isJson;
+        std::shared_ptr<const void> inFlight;
+    };
+    using Entry = std::variant<Line, EndOfInput>;
 
     void serveEntries();
     // Whether the line needs what earlier calls queued for the main thread to have run.
     static bool waitsForEarlierCalls(const Entry& entry);
-    void act(const nlohmann::json& line);
+    void act(Line line);
     void finish(const EndOfInput& end);
-    void handleCall(const nlohmann::json& line);
-    void handleEditor(const nlohmann::json& action);
-    void handlePasteboard(const nlohmann::json& description);
-    void handleOpenURL(const nlohmann::json& urls);
-    void handleContinueActivity(const nlohmann::json& activityType);
-    void writeError(const std::string& message, const nlohmann::json* callId = nullptr);
+    void handleCall(const boost::json::object& line, std::shared_ptr<const void> inFlight);
+    void handleEditor(const boost::json::value& action);
+    void handlePasteboard(const boost::json::value& description);
+    void handleOpenURL(const boost::json::value& urls);
+    void handleContinueActivity(const boost::json::value& activityType);
+    void writeError(const std::string& message, const std::string* callIdJson = nullptr);
 
     const std::shared_ptr<WebBridge> bridge_;
     const std::shared_ptr<LineWriter> writer_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
 #include <sstream>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-using nlohmann::json;
+using boost::json::value;
 
 // A plugin that answers the way a test asks it to.
 class EchoPlugin : public NativePlugin, public PluginDescription {
@@ -64,16 +65,16 @@ const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
 class ScriptHostTest : public ::testing::Test {
   protected:
     // Sends the lines and gives every line written once the calls have been delivered.
-    std::vector<json> exchange(const std::vector<std::string>& lines) {
+    std::vector<value> exchange(const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
             host_.handleLine(line);
         }
         DispatchQueue::main().runUntilIdle();  // lines that wait for earlier calls
         host_.waitForDeliveredCalls();
-        std::vector<json> written;
+        std::vector<value> written;
         std::istringstream in(out_.str());
         for (std::string line; std::getline(in, line);) {
-            written.push_back(json::parse(line));
+            written.push_back(boost::json::parse(line));
         }
         out_.str("");
         return written;
@@ -91,11 +92,12 @@ TEST_F(ScriptHostTest, AnswersACallOffTheMainThreadUnderTheIdItCameWith) {
         R"({"call": 8, "plugin": "Echo", "method": "refuse", "options": {}})",
     });
     ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(
-        written[0],
-        json::parse(R"({"call": 7, "resolve": {"onMainThread": "no", "text": "Grüß Gott"}})"));
-    EXPECT_EQ(written[1], json::parse(R"({"call": "b", "resolve": {"onMainThread": "no"}})"));
-    EXPECT_EQ(written[2], json::parse(R"({"call": 8, "reject": "Nein."})"));
+    EXPECT_EQ(written[0],
+              boost::json::parse(
+                  R"({"call": 7, "resolve": {"onMainThread": "no", "text": "Grüß Gott"}})"));
+    EXPECT_EQ(written[1],
+              boost::json::parse(R"({"call": "b", "resolve": {"onMainThread": "no"}})"));
+    EXPECT_EQ(written[2], boost::json::parse(R"({"call": 8, "reject": "Nein."})"));
 }
 
 TEST_F(ScriptHostTest, OnlyTextsInTheOptionsReachThePlugin) {
@@ -106,7 +108,7 @@ TEST_F(ScriptHostTest, OnlyTextsInTheOptionsReachThePlugin) {
                  R"({"call": 1, "plugin": "Echo", "method": "echo", "options": {"text": )") +
              value + "}}"});
         ASSERT_EQ(written.size(), 1u);
-        EXPECT_FALSE(written[0]["resolve"].contains("text"));
+        EXPECT_FALSE(written[0].at("resolve").as_object().contains("text"));
     }
 }
 
@@ -114,7 +116,7 @@ TEST_F(ScriptHostTest, LinesItCannotActOnAreAnsweredWithAnErrorAndServingGoesOn)
     struct Case {
         const char* what;
         std::string line;
-        std::optional<json> callId;
+        std::optional<value> callId;
     };
     const std::vector<Case> cases = {
         {"not JSON", "{call: 1", std::nullopt},
@@ -123,28 +125,28 @@ TEST_F(ScriptHostTest, LinesItCannotActOnAreAnsweredWithAnErrorAndServingGoesOn)
         {"unknown kind", R"({"hello": 1})", std::nullopt},
         {"ID neither string nor number", R"({"call": [1], "plugin": "Echo", "method": "echo"})",
          std::nullopt},
-        {"unknown plugin", R"({"call": 2, "plugin": "Nope", "method": "echo"})", json(2)},
-        {"unknown method", R"({"call": "m", "plugin": "Echo", "method": "nope"})", json("m")},
-        {"method names are exact", R"({"call": 3, "plugin": "Echo", "method": "Echo"})", json(3)},
-        {"plugin not a string", R"({"call": 4, "plugin": 1, "method": "echo"})", json(4)},
-        {"method missing", R"({"call": 5, "plugin": "Echo"})", json(5)},
+        {"unknown plugin", R"({"call": 2, "plugin": "Nope", "method": "echo"})", value(2)},
+        {"unknown method", R"({"call": "m", "plugin": "Echo", "method": "nope"})", value("m")},
+        {"method names are exact", R"({"call": 3, "plugin": "Echo", "method": "Echo"})", value(3)},
+        {"plugin not a string", R"({"call": 4, "plugin": 1, "method": "echo"})", value(4)},
+        {"method missing", R"({"call": 5, "plugin": "Echo"})", value(5)},
         {"options not an object",
-         R"({"call": 6, "plugin": "Echo", "method": "echo", "options": []})", json(6)},
+         R"({"call": 6, "plugin": "Echo", "method": "echo", "options": []})", value(6)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto written = exchange({c.line});
         ASSERT_EQ(written.size(), 1u);
-        EXPECT_TRUE(written[0]["error"].is_string());
-        EXPECT_EQ(written[0].contains("call"), c.callId.has_value());
+        EXPECT_TRUE(written[0].at("error").is_string());
+        EXPECT_EQ(written[0].as_object().contains("call"), c.callId.has_value());
         if (c.callId) {
-            EXPECT_EQ(written[0]["call"], *c.callId);
+            EXPECT_EQ(written[0].at("call"), *c.callId);
         }
     }
     // A refused ID is free again.
     const auto written = exchange({R"({"call": 2, "plugin": "Echo", "method": "echo"})"});
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_TRUE(written[0].contains("resolve"));
+    EXPECT_TRUE(written[0].as_object().contains("resolve"));
 }
 
 TEST_F(ScriptHostTest, AnIdIsTakenUntilItsCallIsAnswered) {
@@ -154,25 +156,25 @@ TEST_F(ScriptHostTest, AnIdIsTakenUntilItsCallIsAnswered) {
         R"({"call": "1", "plugin": "Echo", "method": "echo"})",
     });
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(
-        written[0],
-        json::parse(R"({"call": 1, "error": "a call with this ID still waits for its answer"})"));
-    EXPECT_EQ(written[1]["call"], "1");  // a text ID is another ID than the number
+    EXPECT_EQ(written[0],
+              boost::json::parse(
+                  R"({"call": 1, "error": "a call with this ID still waits for its answer"})"));
+    EXPECT_EQ(written[1].at("call"), "1");  // a text ID is another ID than the number
 
     std::exchange(EchoPlugin::keptCall, nullptr)->resolve({{"late", "yes"}});
     written = exchange({R"({"call": 1, "plugin": "Echo", "method": "echo"})"});
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0], json::parse(R"({"call": 1, "resolve": {"late": "yes"}})"));
-    EXPECT_EQ(written[1]["call"], 1);
-    EXPECT_TRUE(written[1].contains("resolve"));
+    EXPECT_EQ(written[0], boost::json::parse(R"({"call": 1, "resolve": {"late": "yes"}})"));
+    EXPECT_EQ(written[1].at("call"), 1);
+    EXPECT_TRUE(written[1].as_object().contains("resolve"));
 }
 
 TEST_F(ScriptHostTest, ASecondAnswerIsReportedAndNeverWrittenAsAnAnswer) {
     const auto written = exchange({R"({"call": 9, "plugin": "Echo", "method": "twice"})"});
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0], json::parse(R"({"call": 9, "resolve": {}})"));
-    EXPECT_EQ(written[1]["call"], 9);
-    EXPECT_TRUE(written[1]["error"].is_string());
+    EXPECT_EQ(written[0], boost::json::parse(R"({"call": 9, "resolve": {}})"));
+    EXPECT_EQ(written[1].at("call"), 9);
+    EXPECT_TRUE(written[1].at("error").is_string());
 }
 
 }  // namespace

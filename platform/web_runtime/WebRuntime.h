@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,19 +14,22 @@
 
 // The runtime as the application loads it. It hears of scene events through the shared
 // forwarder and reports each as a line; once the first window scene connects it hosts the
-// plugins for the web application shown there and serves script lines until input ends.
+// plugins for the web application shown there and serves script lines from `inputFd` until
+// input ends. Input that cannot be read or output that cannot be written ends the run as
+// failed, said once on standard error.
 class WebRuntime {
   public:
-    WebRuntime(std::istream& in, std::ostream& out, std::vector<std::string> pluginClassNames);
+    WebRuntime(int inputFd, std::ostream& out, std::vector<std::string> pluginClassNames);
 
     // Main thread, for each event the forwarder receives.
     void sceneEventForwarded(const SceneEventForwarder::Event& event);
 
   private:
     void start(const std::shared_ptr<UIScene>& scene);
-    void finish();
+    void finish(const std::optional<std::string>& readFailure);
+    void outputFailed();
 
-    std::istream& in_;
+    const int inputFd_;
     const std::vector<std::string> pluginClassNames_;
     const std::shared_ptr<LineWriter> writer_;
     const std::shared_ptr<WebBridge> bridge_ = std::make_shared<WebBridge>();

@@ -1,6 +1,8 @@
 // Loaded with the application, as the runtime's framework is: from the start it listens for the
 // scene events the shell passes on, and hosts the plugins once a window scene connects.
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "platform/web_runtime/WebRuntime.h"
@@ -12,7 +14,7 @@ const std::vector<std::string> pluginClassNames = {"KalenderTerminPlugin",
                                                    "BelegZwischenablagePlugin"};
 
 [[maybe_unused]] const bool loaded = [] {
-    static WebRuntime runtime(std::cin, std::cout, pluginClassNames);
+    static WebRuntime runtime(STDIN_FILENO, std::cout, pluginClassNames);
     SceneEventForwarder::shared()->setObserver(
         [](const SceneEventForwarder::Event& event) { runtime.sceneEventForwarded(event); });
     return true;

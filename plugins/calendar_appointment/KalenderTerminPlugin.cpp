@@ -163,9 +163,10 @@ void KalenderTerminPlugin::presentEditor(std::shared_ptr<BridgeCall> call,
         call->reject(keinFenster);  // an older pending call keeps waiting for its editor
         return;
     }
-    // Only one call can wait; the older one learns nothing more than that it was not saved.
-    if (offenerAufruf) {
-        offenerAufruf->resolve({{"status", "abgebrochen"}});
+    // Only one call can wait; the older one learns nothing more than that it was not saved. Taken
+    // out before answering, so an editor ended by what the answer sets off finds nothing pending.
+    if (const auto aelterer = std::exchange(offenerAufruf, nullptr)) {
+        aelterer->resolve({{"status", "abgebrochen"}});
     }
     offenerAufruf = std::move(call);
 

@@ -164,7 +164,7 @@ TEST_F(KalenderTerminPluginTest, RefusesOnTheDeliveringThreadReadingOnlyWhatItNe
         EXPECT_EQ(answers[0].message, c.message);
         EXPECT_EQ(answers[0].thread, deliveringThread);
         EXPECT_EQ(call->keysRead(), c.keysRead);
-        EXPECT_TRUE(host->presentationRequests().empty());
+        EXPECT_EQ(host->presentationRequestCount(), 0u);
     }
 }
 
@@ -191,9 +191,9 @@ TEST_F(KalenderTerminPluginTest, AValidRequestQueuesOneBlockThatShowsTheAllDayEv
         options.emplace("isoTag", "2024-05-07");
         auto call = std::make_shared<BridgeCall>(options);
 
-        const std::size_t presentationsBefore = host->presentationRequests().size();
+        const std::size_t presentationsBefore = host->presentationRequestCount();
         plugin->terminAnlegen(call);  // on the main thread: still only queued
-        EXPECT_EQ(host->presentationRequests().size(), presentationsBefore);
+        EXPECT_EQ(host->presentationRequestCount(), presentationsBefore);
         EXPECT_EQ(DispatchQueue::main().runUntilIdle(), 1u);
 
         EXPECT_TRUE(call->answers().empty());
@@ -201,8 +201,8 @@ TEST_F(KalenderTerminPluginTest, AValidRequestQueuesOneBlockThatShowsTheAllDayEv
                   (std::vector<std::string>{"titel", "isoTag", "ort", "beschreibung"}));
         const auto editor = shownEditor();
         ASSERT_NE(editor, nullptr);
-        ASSERT_EQ(host->presentationRequests().size(), presentationsBefore + 1);
-        EXPECT_TRUE(host->presentationRequests().back().animated);
+        ASSERT_EQ(host->presentationRequestCount(), presentationsBefore + 1);
+        EXPECT_TRUE(host->lastPresentationRequest()->animated);
         EXPECT_TRUE(editor->modalInPresentation());
         EXPECT_EQ(editor->editViewDelegate(),
                   std::static_pointer_cast<EKEventEditViewDelegate>(plugin));
@@ -242,7 +242,8 @@ TEST_F(KalenderTerminPluginTest, TheEndedEditorIsClosedAndOnlySavedCountsAsSaved
         editor->completeWithAction(c.action);
 
         EXPECT_EQ(host->presentedViewController(), nullptr);
-        EXPECT_EQ(editor->dismissalRequests(), std::vector<bool>{true});
+        EXPECT_EQ(editor->dismissalRequestCount(), 1u);
+        EXPECT_EQ(editor->lastDismissalAnimated(), true);
         const auto answers = call->answers();
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].kind, Kind::resolved);
@@ -260,7 +261,8 @@ TEST_F(KalenderTerminPluginTest, AnEditorEndingWithNothingPendingIsOnlyClosed) {
     editor->completeWithAction(EKEventEditViewAction::saved);
     editor->completeWithAction(EKEventEditViewAction::cancelled);
 
-    EXPECT_EQ(editor->dismissalRequests(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(editor->dismissalRequestCount(), 2u);
+    EXPECT_EQ(editor->lastDismissalAnimated(), true);
     const auto answers = call->answers();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].result, gespeichert);
@@ -269,7 +271,7 @@ TEST_F(KalenderTerminPluginTest, AnEditorEndingWithNothingPendingIsOnlyClosed) {
 TEST_F(KalenderTerminPluginTest, ANewerCallAnswersTheOlderOneAndTakesOverItsEditor) {
     std::size_t presentationsWhenOlderWasAnswered = 0;
     auto older = validCall({}, [&](const BridgeCall::Answer&) {
-        presentationsWhenOlderWasAnswered = host->presentationRequests().size();
+        presentationsWhenOlderWasAnswered = host->presentationRequestCount();
     });
     deliverAndDrain(older);
     const auto firstEditor = shownEditor();
@@ -280,13 +282,37 @@ TEST_F(KalenderTerminPluginTest, ANewerCallAnswersTheOlderOneAndTakesOverItsEdit
     ASSERT_EQ(older->answers().size(), 1u);
     EXPECT_EQ(older->answers()[0].result, abgebrochen);
     EXPECT_EQ(presentationsWhenOlderWasAnswered, 1u);  // before the newer editor was presented
-    ASSERT_EQ(host->presentationRequests().size(), 2u);
-    EXPECT_FALSE(host->presentationRequests()[1].shown);  // the host already shows one
-    EXPECT_EQ(shownEditor(), firstEditor);                // neither dismissed nor told
-    EXPECT_TRUE(firstEditor->dismissalRequests().empty());
+    ASSERT_EQ(host->presentationRequestCount(), 2u);
+    EXPECT_FALSE(host->lastPresentationRequest()->shown);  // the host already shows one
+    EXPECT_EQ(shownEditor(), firstEditor);                 // neither dismissed nor told
+    EXPECT_EQ(firstEditor->dismissalRequestCount(), 0u);
     EXPECT_TRUE(newer->answers().empty());
 
     firstEditor->completeWithAction(EKEventEditViewAction::saved);
+    ASSERT_EQ(newer->answers().size(), 1u);
+    EXPECT_EQ(newer->answers()[0].result, gespeichert);
+    EXPECT_EQ(older->answers().size(), 1u);
+}
+
+TEST_F(KalenderTerminPluginTest, AnOlderCallWhoseAnswerEndsItsEditorIsAnsweredOnce) {
+    std::shared_ptr<EKEventEditViewController> firstEditor;
+    auto older = validCall({}, [&](const BridgeCall::Answer&) {
+        firstEditor->completeWithAction(EKEventEditViewAction::saved);
+    });
+    deliverAndDrain(older);
+    firstEditor = shownEditor();
+    ASSERT_NE(firstEditor, nullptr);
+    auto newer = validCall();
+    deliverAndDrain(newer);
+
+    ASSERT_EQ(older->answers().size(), 1u);
+    EXPECT_EQ(older->answers()[0].result, abgebrochen);
+    EXPECT_TRUE(newer->answers().empty());
+    const auto secondEditor = shownEditor();
+    ASSERT_NE(secondEditor, nullptr);
+    EXPECT_NE(secondEditor, firstEditor);  // shown once the first was closed
+
+    secondEditor->completeWithAction(EKEventEditViewAction::saved);
     ASSERT_EQ(newer->answers().size(), 1u);
     EXPECT_EQ(newer->answers()[0].result, gespeichert);
     EXPECT_EQ(older->answers().size(), 1u);
@@ -317,7 +343,7 @@ TEST_F(KalenderTerminPluginTest, WithoutAViewControllerTheNewCallIsRefusedAndThe
         EXPECT_TRUE(answers[0].onMainThread);
     }
     EXPECT_TRUE(pending->answers().empty());
-    EXPECT_EQ(host->presentationRequests().size(), 1u);
+    EXPECT_EQ(host->presentationRequestCount(), 1u);
 
     editor->completeWithAction(EKEventEditViewAction::saved);
     ASSERT_EQ(pending->answers().size(), 1u);
@@ -331,7 +357,7 @@ TEST_F(KalenderTerminPluginTest, APluginGoneBeforeItsBlockRunsShowsNothingAndAns
     EXPECT_EQ(DispatchQueue::main().runUntilIdle(), 1u);
 
     EXPECT_TRUE(call->answers().empty());
-    EXPECT_TRUE(host->presentationRequests().empty());
+    EXPECT_EQ(host->presentationRequestCount(), 0u);
     EXPECT_EQ(call.use_count(), 1);  // the block let go of it
 }
 
@@ -349,7 +375,7 @@ TEST_F(KalenderTerminPluginTest, APluginDestroyedWhileACallIsPendingLeavesItUnan
     EXPECT_EQ(shownEditor(), editor);  // not dismissed
     editor->completeWithAction(EKEventEditViewAction::saved);
     EXPECT_TRUE(call->answers().empty());
-    EXPECT_TRUE(editor->dismissalRequests().empty());
+    EXPECT_EQ(editor->dismissalRequestCount(), 0u);
 }
 
 TEST_F(KalenderTerminPluginTest, CallsFromAnotherThreadAreShownAndAnsweredOnTheMainThread) {
@@ -365,12 +391,12 @@ TEST_F(KalenderTerminPluginTest, CallsFromAnotherThreadAreShownAndAnsweredOnTheM
     });
     // Drain while the runtime thread is still delivering.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (host->presentationRequests().size() < static_cast<std::size_t>(callCount) &&
+    while (host->presentationRequestCount() < static_cast<std::size_t>(callCount) &&
            std::chrono::steady_clock::now() < deadline) {
         DispatchQueue::main().waitAndRunUntilIdle(std::chrono::milliseconds(100));
     }
     runtime.join();
-    ASSERT_EQ(host->presentationRequests().size(), static_cast<std::size_t>(callCount));
+    ASSERT_EQ(host->presentationRequestCount(), static_cast<std::size_t>(callCount));
     ASSERT_NE(shownEditor(), nullptr);
     shownEditor()->completeWithAction(EKEventEditViewAction::saved);
 

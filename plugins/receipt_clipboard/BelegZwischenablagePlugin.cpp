@@ -27,6 +27,24 @@ ResultObject found(const Data& document, std::string name) {
     return result;
 }
 
+// Stops the access it started, if it was granted, however its scope is left.
+class SecurityScopedAccess {
+  public:
+    explicit SecurityScopedAccess(URL& url)
+        : url_(url), started_(url.startAccessingSecurityScopedResource()) {}
+    SecurityScopedAccess(const SecurityScopedAccess&) = delete;
+    SecurityScopedAccess& operator=(const SecurityScopedAccess&) = delete;
+    ~SecurityScopedAccess() {
+        if (started_) {
+            url_.stopAccessingSecurityScopedResource();
+        }
+    }
+
+  private:
+    URL& url_;
+    const bool started_;
+};
+
 bool hasPdfExtension(const URL& url) {
     // Root-locale lowercasing, so the answer is the same in every locale.
     std::string lowered;
@@ -65,15 +83,10 @@ void BelegZwischenablagePlugin::pdfHolen(std::shared_ptr<BridgeCall> call) {
         if (!hasPdfExtension(*url)) {
             continue;
         }
-        const bool accessStarted = url->startAccessingSecurityScopedResource();
-        const auto contents = Data::dataWithContentsOfURL(*url, nullptr);
-        if (contents) {
+        // Stopped after the answer, or before the next URL is tried.
+        const SecurityScopedAccess access(*url);
+        if (const auto contents = Data::dataWithContentsOfURL(*url, nullptr)) {
             call->resolve(found(*contents, url->lastPathComponent()));
-        }
-        if (accessStarted) {
-            url->stopAccessingSecurityScopedResource();
-        }
-        if (contents) {
             return;
         }
     }

@@ -3,9 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/foundation/NSItemProvider.h"
@@ -229,6 +236,69 @@ TEST_F(BelegZwischenablagePluginTest, ReadsTheFirstReadableUrlWithAPdfExtension)
     }
 }
 
+// An item whose load reads the file at `path`, as a pasted file item does.
+std::shared_ptr<NSItemProvider> fileProvider(std::string path) {
+    return std::make_shared<NSItemProvider>(
+        std::vector<std::string>{pdf}, "Beleg", [path = std::move(path)] {
+            NSItemProvider::Delivery delivery;
+            delivery.data =
+                Data::dataWithContentsOfURL(*URL::fileURLWithPath(path), &delivery.error);
+            return delivery;
+        });
+}
+
+TEST_F(BelegZwischenablagePluginTest, WhatNamesNoReadableFileIsAFailedRead) {
+    fileURL("beleg", "%PDF-eins");  // what a path cut at its NUL would read
+    fileURL("zwei.pdf", "%PDF-zwei");
+    const std::string folder = folder_.string();
+    ASSERT_EQ(::mkfifo((folder + "/warte.pdf").c_str(), 0600), 0) << "no writer ever comes";
+    std::filesystem::create_symlink("/dev/null", folder_ / "geraet.pdf");
+    std::filesystem::resize_file(fileURL("riesig.pdf", "")->path(), std::uintmax_t{1} << 40);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (folder + "/dose.pdf").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const ResultObject second{{"base64", "JVBERi16d2Vp"}, {"name", "zwei.pdf"}};
+    const struct {
+        const char* what;
+        std::shared_ptr<URL> url;  // pasted before a readable second URL, or
+        std::string itemFile;      // read by the only item's load
+        ResultObject expected;
+    } cases[] = {
+        {"a FIFO without a writer", fileURL("warte.pdf", std::nullopt), "", second},
+        {"a socket", fileURL("dose.pdf", std::nullopt), "", second},
+        {"a device", fileURL("geraet.pdf", std::nullopt), "", second},
+        {"a file too large for memory", fileURL("riesig.pdf", std::nullopt), "", second},
+        {"an escaped NUL", URL::URLWithString("file://" + folder + "/beleg%00.pdf"), "", second},
+        {"an escaped NUL in a folder", URL::URLWithString("file://" + folder + "/beleg%00/x.pdf"),
+         "", second},
+        {"another machine's file", URL::URLWithString("file://elsewhere" + folder + "/zwei.pdf"),
+         "", second},
+        {"an item's FIFO", nullptr, folder + "/warte.pdf", empty},
+        {"an item's device", nullptr, "/dev/null", empty},
+        {"an item's file too large for memory", nullptr, folder + "/riesig.pdf", empty},
+        {"an item's path holding NUL", nullptr, folder + std::string("/beleg\0.pdf", 11), empty},
+        {"an item's empty path", nullptr, "", empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.url) {
+            paste({{}, URLs{c.url, fileURL("zwei.pdf", std::nullopt)}, {}});
+            EXPECT_EQ(fetchNow(), c.expected);
+        } else {
+            paste({{}, std::nullopt, {fileProvider(c.itemFile)}});
+            EXPECT_EQ(fetch(), c.expected);
+        }
+        paste({{}, std::nullopt, {pdfProvider("%PDF-A")}});
+        EXPECT_EQ(fetch(), (ResultObject{{"base64", "JVBERi1B"}, {"name", "Beleg.pdf"}}))
+            << "a later call is served";
+    }
+    ::close(listener);
+}
+
 class MockURL : public URL {
   public:
     explicit MockURL(const std::string& text) : URL(*parse(text)) {}
@@ -263,6 +333,18 @@ TEST_F(BelegZwischenablagePluginTest, StopsAccessBeforeTheNextUrlAndAfterTheAnsw
     plugin_->pdfHolen(call);
     EXPECT_EQ(onlyAnswerOf(*call).result,
               (ResultObject{{"base64", "JVBERi0xLjc="}, {"name", "gut.pdf"}}));
+}
+
+TEST_F(BelegZwischenablagePluginTest, StopsAccessEvenWhenTheAnswerThrows) {
+    const auto readable = fileURL("gut.pdf", "%PDF-1.7");
+    paste({{}, URLs{readable}, {}});
+    const auto call = std::make_shared<BridgeCall>(
+        std::map<std::string, std::string>{},
+        [](const BridgeCall::Answer&) { throw std::runtime_error("Antwort nicht zustellbar"); });
+    EXPECT_THROW(plugin_->pdfHolen(call), std::runtime_error);
+    EXPECT_EQ(call->answers().size(), 1u);
+    EXPECT_EQ(readable->securityScopedAccessStarts(), 1);
+    EXPECT_EQ(readable->securityScopedAccessStops(), 1);
 }
 
 TEST_F(BelegZwischenablagePluginTest, TurnsToTheItemsWhenNoUrlGivesADocument) {
