@@ -50,6 +50,11 @@ std::vector<BridgeCall::Answer> BridgeCall::answers() const {
     return {answers_.begin(), answers_.end()};
 }
 
+std::size_t BridgeCall::answerCount() const {
+    std::lock_guard lock(mutex_);
+    return answers_.size();
+}
+
 bool BridgeCall::waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return answered_.wait_for(lock, timeout, [&] { return answers_.size() >= count; });

@@ -44,6 +44,7 @@ class BridgeCall {
 
     std::vector<std::string> keysRead() const;
     std::vector<Answer> answers() const;
+    std::size_t answerCount() const;
     // Waits up to `timeout` until the call has at least `count` answers; false when it has not.
     bool waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const;
 

@@ -49,7 +49,8 @@ PluginHost::PluginHost(std::shared_ptr<WebBridge> bridge,
 std::optional<std::string> PluginHost::route(const std::string& jsName,
                                              const std::string& methodName,
                                              std::shared_ptr<BridgeCall> call,
-                                             std::shared_ptr<const void> heldUntilDelivered) {
+                                             std::shared_ptr<const void> heldUntilDelivered,
+                                             FailureHandler failed) {
     const auto entry = pluginsByJsName_.find(jsName);
     if (entry == pluginsByJsName_.end()) {
         return "unknown plugin \"" + jsName + "\"";
@@ -60,8 +61,21 @@ std::optional<std::string> PluginHost::route(const std::string& jsName,
         return "plugin \"" + jsName + "\" has no method \"" + methodName + "\"";
     }
     pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call),
-                         heldUntilDelivered = std::move(heldUntilDelivered)] {
-        hosted.cls->perform(*hosted.plugin, selector, call);
+                         heldUntilDelivered = std::move(heldUntilDelivered),
+                         failed = std::move(failed)] {
+        // A method that throws before answering (memory for a document's text ran out, say)
+        // would otherwise leave its call waiting for good.
+        try {
+            hosted.cls->perform(*hosted.plugin, selector, call);
+        } catch (const std::exception& error) {
+            if (failed && call->answerCount() == 0) {
+                failed(error.what());
+            }
+        } catch (...) {
+            if (failed && call->answerCount() == 0) {
+                failed("an unknown failure");
+            }
+        }
     });
     return std::nullopt;
 }

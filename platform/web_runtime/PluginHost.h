@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,12 +22,16 @@ class PluginHost {
     // cannot run without the plugins it was built with.
     PluginHost(std::shared_ptr<WebBridge> bridge, const std::vector<std::string>& pluginClassNames);
 
+    // Plugin thread: the method threw `reason` before it answered its call.
+    using FailureHandler = std::function<void(const std::string& reason)>;
+
     // Hands the call to the plugin thread, which holds `heldUntilDelivered` until the method has
     // returned. Gives a message for an unknown plugin or method, and then the call is not
     // delivered.
     std::optional<std::string> route(const std::string& jsName, const std::string& methodName,
                                      std::shared_ptr<BridgeCall> call,
-                                     std::shared_ptr<const void> heldUntilDelivered = {});
+                                     std::shared_ptr<const void> heldUntilDelivered = {},
+                                     FailureHandler failed = {});
 
     // Returns once every call routed so far has been delivered and its method has returned.
     void waitForDeliveredCalls();

@@ -23,6 +23,12 @@ void ScriptCalls::discard(const std::string& idJson) {
     waiting_.erase(idJson);
 }
 
+void ScriptCalls::failed(const std::string& idJson, const std::string& reason) {
+    discard(idJson);
+    const std::string message = "the plugin failed before answering: " + reason;
+    writer_->writePieces({{R"({"call":)"}, {idJson}, {R"(,"error":)"}, {message, true}, {"}"}});
+}
+
 std::size_t ScriptCalls::waiting() const {
     std::lock_guard lock(mutex_);
     return waiting_.size();

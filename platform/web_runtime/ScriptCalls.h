@@ -24,6 +24,9 @@ class ScriptCalls : public std::enable_shared_from_this<ScriptCalls> {
     // Drops a call that was opened but could not be delivered.
     void discard(const std::string& idJson);
 
+    // Any thread. Drops a call whose plugin failed before answering it and says so in its place.
+    void failed(const std::string& idJson, const std::string& reason);
+
     std::size_t waiting() const;
 
   private:

@@ -174,9 +174,12 @@ void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFl
         writeError("a call with this ID still waits for its answer", &idJson);
         return;
     }
+    auto failed = [calls = calls_, idJson](const std::string& reason) {
+        calls->failed(idJson, reason);
+    };
     if (auto refused =
             plugins_.route(std::string(plugin->get_string()), std::string(method->get_string()),
-                           std::move(call), std::move(inFlight))) {
+                           std::move(call), std::move(inFlight), std::move(failed))) {
         calls_->discard(idJson);
         writeError(*refused, &idJson);
     }

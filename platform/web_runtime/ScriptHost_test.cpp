@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
@@ -40,6 +41,11 @@ class EchoPlugin : public NativePlugin, public PluginDescription {
         call->resolve({});
     }
     void keep(std::shared_ptr<BridgeCall> call) { keptCall = std::move(call); }
+    void fail(std::shared_ptr<BridgeCall>) { throw std::runtime_error("kaputt"); }
+    void answerThenFail(std::shared_ptr<BridgeCall> call) {
+        call->resolve({});
+        throw std::runtime_error("kaputt");
+    }
 
     // Read on the main thread once the call has been delivered.
     static inline std::shared_ptr<BridgeCall> keptCall;
@@ -51,7 +57,9 @@ class EchoPlugin : public NativePlugin, public PluginDescription {
         std::make_shared<PluginMethodSpec>("echo", "promise"),
         std::make_shared<PluginMethodSpec>("refuse", "promise"),
         std::make_shared<PluginMethodSpec>("twice", "promise"),
-        std::make_shared<PluginMethodSpec>("keep", "promise")};
+        std::make_shared<PluginMethodSpec>("keep", "promise"),
+        std::make_shared<PluginMethodSpec>("fail", "promise"),
+        std::make_shared<PluginMethodSpec>("answerThenFail", "promise")};
 };
 
 const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
@@ -60,7 +68,9 @@ const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
                            .method("echo:", &EchoPlugin::echo)
                            .method("refuse:", &EchoPlugin::refuse)
                            .method("twice:", &EchoPlugin::twice)
-                           .method("keep:", &EchoPlugin::keep);
+                           .method("keep:", &EchoPlugin::keep)
+                           .method("fail:", &EchoPlugin::fail)
+                           .method("answerThenFail:", &EchoPlugin::answerThenFail);
 
 class ScriptHostTest : public ::testing::Test {
   protected:
@@ -175,6 +185,19 @@ TEST_F(ScriptHostTest, ASecondAnswerIsReportedAndNeverWrittenAsAnAnswer) {
     EXPECT_EQ(written[0], boost::json::parse(R"({"call": 9, "resolve": {}})"));
     EXPECT_EQ(written[1].at("call"), 9);
     EXPECT_TRUE(written[1].at("error").is_string());
+}
+
+TEST_F(ScriptHostTest, AMethodThatFailsBeforeAnsweringFreesItsIdWithAnError) {
+    auto written = exchange({R"({"call": 1, "plugin": "Echo", "method": "fail"})",
+                             R"({"call": 2, "plugin": "Echo", "method": "answerThenFail"})"});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].at("call"), 1);
+    EXPECT_EQ(written[0].at("error"), "the plugin failed before answering: kaputt");
+    EXPECT_EQ(written[1], boost::json::parse(R"({"call": 2, "resolve": {}})"));
+
+    written = exchange({R"({"call": 1, "plugin": "Echo", "method": "echo"})"});
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].as_object().contains("resolve"));
 }
 
 }  // namespace
