@@ -9,7 +9,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -68,15 +67,6 @@ class FileDescriptor {
     const int fd_;
 };
 
-// Whether `size` bytes can be had at all, asked without throwing: a failed `new` ends the process
-// under the sanitizers instead of throwing, and a file may be larger than any memory there is.
-bool memoryAvailable(std::size_t size) {
-    void* probe = std::malloc(size);
-    const bool available = probe != nullptr || size == 0;
-    std::free(probe);
-    return available;
-}
-
 std::optional<Data> readFile(const std::string& path, std::string& failure) {
     // The name ends at the first NUL for the system, so one holding NUL names no file at all.
     if (path.find('\0') != std::string::npos) {
@@ -100,15 +90,9 @@ std::optional<Data> readFile(const std::string& path, std::string& failure) {
         return std::nullopt;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
-    std::unique_ptr<std::uint8_t[]> bytes;
-    try {
-        if (memoryAvailable(size)) {
-            // Not zero-filled first: the read overwrites it.
-            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        }
-    } catch (const std::bad_alloc&) {
-        // the memory went between asking and taking
-    }
+    // Asked without throwing, since a file may be larger than any memory there is; not
+    // zero-filled first, since the read overwrites it.
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
     if (!bytes) {
         failure = "too large for memory";
         return std::nullopt;
