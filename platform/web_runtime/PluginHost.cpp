@@ -49,7 +49,6 @@ PluginHost::PluginHost(std::shared_ptr<WebBridge> bridge,
 std::optional<std::string> PluginHost::route(const std::string& jsName,
                                              const std::string& methodName,
                                              std::shared_ptr<BridgeCall> call,
-                                             std::shared_ptr<const void> heldUntilDelivered,
                                              FailureHandler failed) {
     const auto entry = pluginsByJsName_.find(jsName);
     if (entry == pluginsByJsName_.end()) {
@@ -61,7 +60,6 @@ std::optional<std::string> PluginHost::route(const std::string& jsName,
         return "plugin \"" + jsName + "\" has no method \"" + methodName + "\"";
     }
     pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call),
-                         heldUntilDelivered = std::move(heldUntilDelivered),
                          failed = std::move(failed)] {
         // A method that throws before answering (memory for a document's text ran out, say)
         // would otherwise leave its call waiting for good.

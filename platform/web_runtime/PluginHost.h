@@ -25,13 +25,10 @@ class PluginHost {
     // Plugin thread: the method threw `reason` before it answered its call.
     using FailureHandler = std::function<void(const std::string& reason)>;
 
-    // Hands the call to the plugin thread, which holds `heldUntilDelivered` until the method has
-    // returned. Gives a message for an unknown plugin or method, and then the call is not
-    // delivered.
+    // Hands the call to the plugin thread, which holds it until the method has returned. Gives a
+    // message for an unknown plugin or method, and then the call is not delivered.
     std::optional<std::string> route(const std::string& jsName, const std::string& methodName,
-                                     std::shared_ptr<BridgeCall> call,
-                                     std::shared_ptr<const void> heldUntilDelivered = {},
-                                     FailureHandler failed = {});
+                                     std::shared_ptr<BridgeCall> call, FailureHandler failed = {});
 
     // Returns once every call routed so far has been delivered and its method has returned.
     void waitForDeliveredCalls();

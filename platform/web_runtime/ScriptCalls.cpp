@@ -4,7 +4,8 @@
 #include <vector>
 
 std::shared_ptr<BridgeCall> ScriptCalls::open(std::string idJson,
-                                              std::map<std::string, std::string> options) {
+                                              std::map<std::string, std::string> options,
+                                              std::shared_ptr<const void> heldWhileAlive) {
     {
         std::lock_guard lock(mutex_);
         if (!waiting_.insert(idJson).second) {
@@ -13,7 +14,8 @@ std::shared_ptr<BridgeCall> ScriptCalls::open(std::string idJson,
     }
     return std::make_shared<BridgeCall>(
         std::move(options),
-        [calls = shared_from_this(), idJson = std::move(idJson)](const BridgeCall::Answer& answer) {
+        [calls = shared_from_this(), idJson = std::move(idJson),
+         heldWhileAlive = std::move(heldWhileAlive)](const BridgeCall::Answer& answer) {
             calls->answered(idJson, answer);
         });
 }

@@ -17,9 +17,11 @@ class ScriptCalls : public std::enable_shared_from_this<ScriptCalls> {
     explicit ScriptCalls(std::shared_ptr<LineWriter> writer) : writer_(std::move(writer)) {}
 
     // A call under the ID written as `idJson` (JSON text, so 1 and "1" stay apart) whose answers
-    // are written as lines; null when a call under the same ID still waits for its answer.
-    std::shared_ptr<BridgeCall> open(std::string idJson,
-                                     std::map<std::string, std::string> options);
+    // are written as lines; null when a call under the same ID still waits for its answer. The
+    // call holds `heldWhileAlive` until the last holder of the call lets it go, which is once it
+    // has been answered.
+    std::shared_ptr<BridgeCall> open(std::string idJson, std::map<std::string, std::string> options,
+                                     std::shared_ptr<const void> heldWhileAlive = {});
 
     // Drops a call that was opened but could not be delivered.
     void discard(const std::string& idJson);

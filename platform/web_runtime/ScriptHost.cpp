@@ -169,7 +169,9 @@ void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFl
             }
         }
     }
-    auto call = calls_->open(idJson, std::move(options));
+    // The line stays in flight while its call waits, so calls whose answers come later (a
+    // clipboard item's load) cannot pile up either.
+    auto call = calls_->open(idJson, std::move(options), std::move(inFlight));
     if (!call) {
         writeError("a call with this ID still waits for its answer", &idJson);
         return;
@@ -179,7 +181,7 @@ void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFl
     };
     if (auto refused =
             plugins_.route(std::string(plugin->get_string()), std::string(method->get_string()),
-                           std::move(call), std::move(inFlight), std::move(failed))) {
+                           std::move(call), std::move(failed))) {
         calls_->discard(idJson);
         writeError(*refused, &idJson);
     }

@@ -200,4 +200,23 @@ TEST_F(ScriptHostTest, AMethodThatFailsBeforeAnsweringFreesItsIdWithAnError) {
     EXPECT_TRUE(written[0].as_object().contains("resolve"));
 }
 
+TEST_F(ScriptHostTest, ACallLineStaysInFlightUntilItsCallIsAnsweredAndLetGo) {
+    bool released = false;
+    const auto inFlight = [&released] {
+        return std::shared_ptr<const void>(&released, [](const void* flag) {
+            *static_cast<bool*>(const_cast<void*>(flag)) = true;
+        });
+    };
+    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight());
+    host_.waitForDeliveredCalls();
+    EXPECT_FALSE(released);  // the plugin still holds the unanswered call
+    std::exchange(EchoPlugin::keptCall, nullptr)->resolve({});
+    EXPECT_TRUE(released);
+
+    released = false;
+    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "echo"})", inFlight());
+    host_.waitForDeliveredCalls();
+    EXPECT_TRUE(released);
+}
+
 }  // namespace
