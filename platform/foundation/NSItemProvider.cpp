@@ -59,8 +59,10 @@ class LoadPool {
         if (*reservedByThisLoad == 0) {
             const std::uint64_t ticket = nextTicket_++;
             budgetFreed_.wait(lock, [&] {
+                // Written so that no sum of file lengths can overflow.
                 return ticket == servedTicket_ &&
-                       (reserved_ == 0 || reserved_ + bytes <= loadMemoryBudget);
+                       (reserved_ == 0 ||
+                        (reserved_ <= loadMemoryBudget && bytes <= loadMemoryBudget - reserved_));
             });
             ++servedTicket_;
         }
