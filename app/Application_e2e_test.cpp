@@ -259,6 +259,34 @@ TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
     std::remove(path);
 }
 
+TEST_F(ApplicationTest, EndOfInputWaitsForEveryAnswerThatWaitsForTheReader) {
+    // Each answer alone fills the output pipe, which is read only once input has ended: the
+    // loads wait for the reader, not for their files.
+    std::string base64;
+    for (int group = 0; group < (48 << 10) / 3; ++group) {
+        base64 += "YWJj";  // "abc"
+    }
+    send({{"pasteboard", {{"items", {{{"types", {"com.adobe.pdf"}}, {"data", base64}}}}}}});
+    constexpr int calls = 100;
+    std::string batch;
+    for (int id = 0; id < calls; ++id) {
+        batch += boost::json::serialize(clipboardCall(id)) + "\n";
+    }
+    batch.pop_back();
+    app_.send(batch);
+    app_.closeInput();
+
+    std::set<int> answered;
+    for (int i = 0; i < calls; ++i) {
+        const value line = next();
+        ASSERT_TRUE(line.is_object()) << i << " answers";
+        EXPECT_EQ(line.at("resolve"), value({{"base64", base64}, {"name", "beleg.pdf"}}));
+        EXPECT_TRUE(answered.insert(line.at("call").to_number<int>()).second);
+    }
+    EXPECT_EQ(app_.readLine(), std::nullopt);
+    EXPECT_EQ(app_.wait(), 0);
+}
+
 TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
     const std::string refused =
         R"({"error":"a number in \"call\" must be a whole number of at most 64 bits"})";

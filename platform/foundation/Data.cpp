@@ -67,7 +67,8 @@ class FileDescriptor {
     const int fd_;
 };
 
-std::optional<Data> readFile(const std::string& path, std::string& failure) {
+std::optional<Data> readFile(const std::string& path, std::string& failure,
+                             const std::function<void(std::size_t)>& beforeReading) {
     // The name ends at the first NUL for the system, so one holding NUL names no file at all.
     if (path.find('\0') != std::string::npos) {
         failure = "the path holds NUL";
@@ -90,6 +91,9 @@ std::optional<Data> readFile(const std::string& path, std::string& failure) {
         return std::nullopt;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
+    if (beforeReading) {
+        beforeReading(size);
+    }
     // Asked without throwing, since a file may be larger than any memory there is; not
     // zero-filled first, since the read overwrites it.
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
@@ -137,12 +141,14 @@ Data::Data(std::string_view bytes) : Data(std::vector<std::uint8_t>(bytes.begin(
 Data::Data(std::unique_ptr<std::uint8_t[]> bytes, std::size_t length)
     : bytes_(std::move(bytes)), length_(length) {}
 
-std::optional<Data> Data::dataWithContentsOfURL(const URL& url, std::shared_ptr<NSError>* error) {
+std::optional<Data> Data::dataWithContentsOfURL(
+    const URL& url, std::shared_ptr<NSError>* error,
+    const std::function<void(std::size_t length)>& beforeReading) {
     std::string failure = "unsupported URL scheme";
     if (url.scheme() == "file") {
         failure = "not a file of this machine";
         if (namesLocalFile(url)) {
-            if (auto contents = readFile(url.path(), failure)) {
+            if (auto contents = readFile(url.path(), failure, beforeReading)) {
                 return contents;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,11 @@ class Data {
 
     // The whole contents of `url`: a file URL is read from disk; any other scheme fails, as there
     // is no network here. On failure gives nothing and, when `error` is given, sets it.
-    static std::optional<Data> dataWithContentsOfURL(const URL& url,
-                                                     std::shared_ptr<NSError>* error);
+    // `beforeReading`, when given, learns the file's length once it is known to be a regular
+    // file, before any of its bytes are held.
+    static std::optional<Data> dataWithContentsOfURL(
+        const URL& url, std::shared_ptr<NSError>* error,
+        const std::function<void(std::size_t length)>& beforeReading = {});
 
     std::size_t length() const { return length_; }
     const std::uint8_t* bytes() const { return bytes_.get(); }

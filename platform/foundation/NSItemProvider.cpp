@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -11,9 +12,13 @@
 
 namespace {
 
+// What the loads under way may hold together, in bytes reserved by their loaders: a few
+// documents, each held a few times over while it is encoded and answered.
+constexpr std::size_t loadMemoryBudget = std::size_t{128} << 20;
+
 // Runs the loads' work on a bounded number of threads, started as loads need them. Never
 // destroyed, and its threads never joined: a load stuck at the end of the process must not hold
-// up its exit.
+// up its exit, and what the threads use is never torn down under them.
 class LoadPool {
   public:
     static LoadPool& shared() {
@@ -36,6 +41,34 @@ class LoadPool {
     bool waitForAll(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
         return finished_.wait_for(lock, timeout, [this] { return unfinished_ == 0; });
+    }
+
+    void waitForAll() {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return unfinished_ == 0; });
+    }
+
+    // Load thread. First reservations are granted in the order they are asked for, so a large
+    // one is not passed over for ever by smaller ones. A load that holds a reservation already
+    // gets more at once: the loads waiting may be waiting for it.
+    void reserve(std::size_t bytes) {
+        if (reservedByThisLoad == nullptr) {
+            return;  // not a load
+        }
+        std::unique_lock lock(mutex_);
+        if (*reservedByThisLoad == 0) {
+            const std::uint64_t ticket = nextTicket_++;
+            budgetFreed_.wait(lock, [&] {
+                // Written so that no sum of file lengths can overflow.
+                return ticket == servedTicket_ &&
+                       (reserved_ == 0 ||
+                        (reserved_ <= loadMemoryBudget && bytes <= loadMemoryBudget - reserved_));
+            });
+            ++servedTicket_;
+        }
+        reserved_ += bytes;
+        *reservedByThisLoad += bytes;
+        budgetFreed_.notify_all();  // the next ticket may fit too
     }
 
   private:
@@ -62,9 +95,16 @@ class LoadPool {
             std::function<void()> work = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
+            std::size_t reserved = 0;
+            reservedByThisLoad = &reserved;
             run(work);
             work = nullptr;  // releases what the completion holds before the load counts as done
+            reservedByThisLoad = nullptr;
             lock.lock();
+            if (reserved > 0) {
+                reserved_ -= reserved;
+                budgetFreed_.notify_all();
+            }
             --unfinished_;
             if (unfinished_ == 0) {
                 finished_.notify_all();
@@ -88,11 +128,20 @@ class LoadPool {
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable finished_;
+    std::condition_variable budgetFreed_;
     std::deque<std::function<void()>> queue_;
     std::size_t threads_ = 0;
     std::size_t idle_ = 0;
     std::size_t unfinished_ = 0;  // queued or running
+    std::size_t reserved_ = 0;    // by the loads under way, until their completions are done
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t servedTicket_ = 0;
+
+    // What the load running on this thread has reserved; null on any other thread.
+    static thread_local std::size_t* reservedByThisLoad;
 };
+
+thread_local std::size_t* LoadPool::reservedByThisLoad = nullptr;
 
 // What the loader delivers; a loader that throws delivers a failed load.
 NSItemProvider::Delivery deliveryOf(const NSItemProvider::Loader& loader) {
@@ -144,5 +193,11 @@ std::shared_ptr<NSProgress> NSItemProvider::loadDataRepresentationForTypeIdentif
 bool NSItemProvider::waitForAllLoadsToFinish(std::chrono::milliseconds timeout) {
     return LoadPool::shared().waitForAll(timeout);
 }
+
+void NSItemProvider::waitForAllLoadsToFinish() { LoadPool::shared().waitForAll(); }
+
+void NSItemProvider::reserveLoadMemory(std::size_t bytes) { LoadPool::shared().reserve(bytes); }
+
+std::size_t NSItemProvider::loadMemoryLimit() { return loadMemoryBudget; }
 
 std::size_t NSItemProvider::loadThreadLimit() { return LoadPool::shared().threadLimit(); }

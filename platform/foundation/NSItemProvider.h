@@ -17,7 +17,8 @@
 // One clipboard item that provides its data on request, asynchronously. What a load delivers is
 // decided by the `Loader` given at construction, which runs on one of a few load threads shared
 // by all items: it may return data, nothing, zero bytes, an error or both, read a file, or block
-// until a test lets it go; if it throws, the load fails with what it threw.
+// until a test lets it go; if it throws, the load fails with what it threw. A loader that comes
+// to hold much memory reserves it first, so that many loads at once hold a bounded amount.
 class NSItemProvider : public NSObject {
   public:
     struct Delivery {
@@ -47,8 +48,18 @@ class NSItemProvider : public NSObject {
     // Waits up to `timeout` until every load started so far has called and released its
     // completion; false when some load is still waiting or running.
     static bool waitForAllLoadsToFinish(std::chrono::milliseconds timeout);
+    // The same without a limit, for loads that cannot block for good.
+    static void waitForAllLoadsToFinish();
     // How many threads loads run on at most.
     static std::size_t loadThreadLimit();
+
+    // Called by a loader before it comes to hold `bytes` (a file it reads, data it delivers):
+    // waits until they fit beside what the other loads under way have reserved, or until no
+    // other load holds any, so one load always runs. They stay reserved until the load's
+    // completion has returned. Outside a loader it does nothing.
+    static void reserveLoadMemory(std::size_t bytes);
+    // What the loads under way reserve together at most, but for one load larger than that.
+    static std::size_t loadMemoryLimit();
 
   private:
     bool provides(const std::string& typeIdentifier) const;

@@ -1,8 +1,10 @@
 #include "platform/foundation/NSItemProvider.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -133,20 +135,71 @@ TEST_F(NSItemProviderTest, ALoaderOrCompletionThatThrowsEndsOnlyItsOwnLoad) {
     EXPECT_TRUE(load(provider, "com.adobe.pdf").get().data) << "the load threads still serve";
 }
 
+// Raised on one thread, awaited on another; shared, so a load may raise it however late.
+struct Signal {
+    std::promise<void> raised;
+    std::shared_future<void> seen = raised.get_future().share();
+    bool within(std::chrono::milliseconds timeout) const {
+        return seen.wait_for(timeout) == std::future_status::ready;
+    }
+};
+
+TEST_F(NSItemProviderTest, LoadsHoldABoundedAmountTogetherAndOneAlwaysRuns) {
+    NSItemProvider::reserveLoadMemory(SIZE_MAX);  // outside a load: returns at once
+
+    const auto completing = std::make_shared<Signal>();
+    const auto completed = std::make_shared<Signal>();
+    NSItemProvider large({"com.adobe.pdf"}, std::nullopt, [] {
+        NSItemProvider::reserveLoadMemory(2 * NSItemProvider::loadMemoryLimit());
+        NSItemProvider::reserveLoadMemory(1);  // a load that holds some gets more at once
+        return NSItemProvider::Delivery{Data("%PDF"), nullptr};
+    });
+    // The reservation is held until the completion returns.
+    large.loadDataRepresentationForTypeIdentifier(
+        "com.adobe.pdf", [completing, completed](std::optional<Data>, std::shared_ptr<NSError>) {
+            completing->raised.set_value();
+            completed->seen.wait();
+        });
+    ASSERT_TRUE(completing->within(5s)) << "a load larger than the limit runs alone";
+
+    const auto reserved = std::make_shared<Signal>();
+    NSItemProvider small({"com.adobe.pdf"}, std::nullopt, [reserved] {
+        NSItemProvider::reserveLoadMemory(1);
+        reserved->raised.set_value();
+        return NSItemProvider::Delivery{};
+    });
+    auto delivered = load(small, "com.adobe.pdf");
+    EXPECT_FALSE(reserved->within(100ms)) << "nothing fits beside the large load";
+    completed->raised.set_value();
+    EXPECT_TRUE(reserved->within(5s));
+    EXPECT_EQ(delivered.wait_for(5s), std::future_status::ready);
+}
+
 TEST(NSItemProviderExitTest, TheProcessEndsWhileALoadIsStuck) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            static std::promise<void> entered;
-            static std::promise<void> never;
-            static NSItemProvider stuck({"com.adobe.pdf"}, std::nullopt, [] {
-                entered.set_value();
-                never.get_future().wait();
-                return NSItemProvider::Delivery{};
-            });
-            stuck.loadDataRepresentationForTypeIdentifier(
+            // Pipes, not objects: the stuck load still uses them while `exit` tears objects
+            // down.
+            int entered[2];
+            int never[2];
+            if (::pipe(entered) != 0 || ::pipe(never) != 0) {
+                std::_Exit(2);
+            }
+            const auto stuck = std::make_shared<NSItemProvider>(
+                std::vector<std::string>{"com.adobe.pdf"}, std::nullopt,
+                [entered = entered[1], never = never[0]] {
+                    char byte = 0;
+                    [[maybe_unused]] const auto written = ::write(entered, &byte, 1);
+                    [[maybe_unused]] const auto read = ::read(never, &byte, 1);  // no writer
+                    return NSItemProvider::Delivery{};
+                });
+            stuck->loadDataRepresentationForTypeIdentifier(
                 "com.adobe.pdf", [](std::optional<Data>, std::shared_ptr<NSError>) {});
-            entered.get_future().wait();
+            char byte = 0;
+            if (::read(entered[0], &byte, 1) != 1) {
+                std::_Exit(3);
+            }
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");

@@ -86,7 +86,8 @@ std::shared_ptr<URL> url(const std::string& value) {
     return parsed;
 }
 
-std::shared_ptr<NSItemProvider> itemProvider(const value& item) {
+std::shared_ptr<NSItemProvider> itemProvider(const value& item,
+                                             const std::shared_ptr<const void>& heldByItems) {
     requireOnly(item, "an item", {"types", "suggestedName", "data", "file", "error"});
     const value* types = field(item, "types");
     if (types == nullptr) {
@@ -115,21 +116,26 @@ std::shared_ptr<NSItemProvider> itemProvider(const value& item) {
     }
     return std::make_shared<NSItemProvider>(
         texts(*types, "\"types\""), std::move(suggestedName),
-        [bytes = std::move(bytes), path = std::move(path), error]() -> NSItemProvider::Delivery {
+        [bytes = std::move(bytes), path = std::move(path), error,
+         heldByItems]() -> NSItemProvider::Delivery {
             if (path) {
                 // Read when the load runs, as a file the item points to would be.
                 NSItemProvider::Delivery delivery;
                 delivery.data =
-                    Data::dataWithContentsOfURL(*URL::fileURLWithPath(*path), &delivery.error);
+                    Data::dataWithContentsOfURL(*URL::fileURLWithPath(*path), &delivery.error,
+                                                NSItemProvider::reserveLoadMemory);
                 return delivery;
             }
+            // Held already, but encoded and answered from here on.
+            NSItemProvider::reserveLoadMemory(bytes ? bytes->length() : 0);
             return {bytes, error};
         });
 }
 
 }  // namespace
 
-UIPasteboard::Contents pasteboardContentsFromJson(const value& description) {
+UIPasteboard::Contents pasteboardContentsFromJson(const value& description,
+                                                  const std::shared_ptr<const void>& heldByItems) {
     requireOnly(description, "\"pasteboard\"", {"pdf", "urls", "items"});
     UIPasteboard::Contents contents;
     if (const value* pdf = field(description, "pdf")) {
@@ -146,7 +152,7 @@ UIPasteboard::Contents pasteboardContentsFromJson(const value& description) {
             throw LineError("\"items\" must be a list");
         }
         for (const auto& item : items->get_array()) {
-            contents.itemProviders.push_back(itemProvider(item));
+            contents.itemProviders.push_back(itemProvider(item, heldByItems));
         }
     }
     return contents;

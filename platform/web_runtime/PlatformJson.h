@@ -19,8 +19,10 @@ struct LineError : std::runtime_error {
 };
 
 // {"pdf": Base64, "urls": [URL, ...], "items": [{"types": [...], "suggestedName": ...,
-// "data": Base64, "file": path, "error": message}, ...]}, every field optional.
-UIPasteboard::Contents pasteboardContentsFromJson(const boost::json::value& description);
+// "data": Base64, "file": path, "error": message}, ...]}, every field optional. Each item, and
+// each load of one, keeps `heldByItems` for as long as it lives.
+UIPasteboard::Contents pasteboardContentsFromJson(
+    const boost::json::value& description, const std::shared_ptr<const void>& heldByItems = {});
 
 // [URL, ...]
 std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const boost::json::value& urls);

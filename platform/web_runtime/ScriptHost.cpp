@@ -20,8 +20,6 @@ using boost::json::value;
 
 namespace {
 
-constexpr auto loadsAtEndOfInput = std::chrono::seconds(5);
-
 std::shared_ptr<UISceneDelegate> sceneDelegateOf(const std::shared_ptr<UIScene>& scene) {
     if (!scene || !scene->delegate()) {
         throw LineError("no scene is connected");
@@ -125,7 +123,7 @@ void ScriptHost::act(Line line) {
         } else if (const value* editor = fields.if_contains("editor")) {
             handleEditor(*editor);
         } else if (const value* pasteboard = fields.if_contains("pasteboard")) {
-            handlePasteboard(*pasteboard);
+            handlePasteboard(*pasteboard, std::move(line.inFlight));
         } else if (const value* urls = fields.if_contains("openURL")) {
             handleOpenURL(*urls);
         } else if (const value* activity = fields.if_contains("continueActivity")) {
@@ -206,8 +204,19 @@ void ScriptHost::handleEditor(const value& action) {
     editor->completeWithAction(entry->second);
 }
 
-void ScriptHost::handlePasteboard(const value& description) {
-    UIPasteboard::generalPasteboard()->setContents(pasteboardContentsFromJson(description));
+void ScriptHost::handlePasteboard(const value& description, std::shared_ptr<const void> inFlight) {
+    // Kept by every item of the new clipboard and every load of one; takes the line that
+    // replaces the clipboard.
+    auto replacedBy = std::make_shared<std::shared_ptr<const void>>();
+    auto contents = pasteboardContentsFromJson(description, replacedBy);
+    // Loads still under way on the items replaced here keep this line in flight until they let
+    // them go, so a slow reader cannot make old clipboards' documents pile up. The new clipboard
+    // keeps nothing in flight: only a later line could let it go.
+    if (const auto replaced = itemsReplacedBy_.lock()) {
+        *replaced = std::move(inFlight);
+    }
+    UIPasteboard::generalPasteboard()->setContents(std::move(contents));
+    itemsReplacedBy_ = replacedBy;
 }
 
 void ScriptHost::handleOpenURL(const value& urls) {
@@ -227,7 +236,8 @@ void ScriptHost::handleContinueActivity(const value& activityType) {
 
 void ScriptHost::finish(const EndOfInput& end) {
     // Everything before was delivered and settled; only clipboard loads may still be under way.
-    NSItemProvider::waitForAllLoadsToFinish(loadsAtEndOfInput);
+    // They cannot block on a file, so all of them end, each with its answer written whole.
+    NSItemProvider::waitForAllLoadsToFinish();
     end.finished();
 }
 

@@ -31,7 +31,7 @@ class ScriptHost {
     void handleLine(std::string text, std::shared_ptr<const void> inFlight = {});
 
     // Main thread. Once the lines before it have taken effect, lets the calls run their course,
-    // waiting a few seconds at most for clipboard loads still under way, then calls `finished`.
+    // waiting for every clipboard load still under way, then calls `finished`.
     void endOfInput(std::function<void()> finished);
 
     // Returns once every call handed to a plugin so far has reached its plugin method and that
@@ -57,7 +57,8 @@ class ScriptHost {
     void finish(const EndOfInput& end);
     void handleCall(const boost::json::object& line, std::shared_ptr<const void> inFlight);
     void handleEditor(const boost::json::value& action);
-    void handlePasteboard(const boost::json::value& description);
+    void handlePasteboard(const boost::json::value& description,
+                          std::shared_ptr<const void> inFlight);
     void handleOpenURL(const boost::json::value& urls);
     void handleContinueActivity(const boost::json::value& activityType);
     void writeError(const std::string& message, const std::string* callIdJson = nullptr);
@@ -67,6 +68,8 @@ class ScriptHost {
     const std::shared_ptr<ScriptCalls> calls_;
     const std::weak_ptr<UIScene> scene_;
     std::deque<Entry> entries_;
+    // What the current clipboard's items keep; empty once none of them lives.
+    std::weak_ptr<std::shared_ptr<const void>> itemsReplacedBy_;
     bool settling_ = false;  // a settle step is queued behind what the calls queued
     bool settled_ = false;   // the front entry may act now
     PluginHost plugins_;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/json.hpp>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
+#include "platform/foundation/NSItemProvider.h"
 #include "platform/foundation/RuntimeClass.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "runtime_interface/PluginDescription.h"
 
 namespace {
@@ -217,6 +221,53 @@ TEST_F(ScriptHostTest, ACallLineStaysInFlightUntilItsCallIsAnsweredAndLetGo) {
     host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "echo"})", inFlight());
     host_.waitForDeliveredCalls();
     EXPECT_TRUE(released);
+}
+
+TEST_F(ScriptHostTest, AReplacedClipboardKeepsItsReplacingLineInFlightWhileALoadHoldsItsItem) {
+    struct Line {
+        std::atomic<bool> released = false;
+        std::shared_ptr<const void> inFlight() {
+            return {this, [](const void* line) {
+                        static_cast<Line*>(const_cast<void*>(line))->released = true;
+                    }};
+        }
+    };
+    const auto clipboard = [](const char* base64) {
+        return std::string(R"({"pasteboard": {"items": [{"types": ["com.adobe.pdf"], "data": ")") +
+               base64 + R"("}]}})";
+    };
+    Line first, second, third;
+    host_.handleLine(clipboard("JVBERi1B"), first.inFlight());
+    DispatchQueue::main().runUntilIdle();
+    EXPECT_TRUE(first.released) << "the current clipboard keeps its line in flight";
+
+    // A load of the item, as a clipboard call starts it; its completion holds the item.
+    std::promise<void> opening;
+    std::shared_future<void> opened = opening.get_future().share();
+    auto delivered = std::make_shared<std::promise<std::string>>();
+    auto document = delivered->get_future();
+    {
+        const auto item = UIPasteboard::generalPasteboard()->itemProviders().at(0);
+        item->loadDataRepresentationForTypeIdentifier(
+            "com.adobe.pdf",
+            [item, opened, delivered](std::optional<Data> data, std::shared_ptr<NSError>) {
+                opened.wait();
+                delivered->set_value(data ? data->base64EncodedString() : "");
+            });
+    }
+
+    host_.handleLine(clipboard("JVBERi1C"), second.inFlight());
+    DispatchQueue::main().runUntilIdle();
+    EXPECT_FALSE(second.released) << "the load still holds the replaced clipboard's item";
+    host_.handleLine(clipboard("JVBERi1D"), third.inFlight());
+    DispatchQueue::main().runUntilIdle();
+    EXPECT_TRUE(third.released) << "no load holds the second clipboard's item";
+
+    opening.set_value();
+    ASSERT_TRUE(NSItemProvider::waitForAllLoadsToFinish(std::chrono::seconds(5)));
+    EXPECT_EQ(document.get(), "JVBERi1B") << "the load delivers its own clipboard's document";
+    EXPECT_TRUE(second.released);
+    UIPasteboard::generalPasteboard()->setContents({});
 }
 
 }  // namespace
