@@ -61,15 +61,23 @@ void expectReadingsOfTheCLibrary(const icu::TimeZone& zone, const std::string& w
     }
 }
 
+// The sanitizers make the zone's side some ten times slower: under them every fifth file is
+// read, so that the sweep stays within seconds; the plain build reads them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t fileStride = 5;
+#else
+constexpr std::size_t fileStride = 1;
+#endif
+
 TEST(ZoneFileTimeZoneTest, EveryZoneFileOfTheHostReadsAsTheCLibraryReadsIt) {
     TimeZoneOverride tz{std::nullopt};
-    std::size_t zonesRead = 0;
+    std::size_t zoneFiles = 0, zonesRead = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/zoneinfo")) {
         if (entry.is_symlink() || !entry.is_regular_file()) {
             continue;
         }
         const std::string bytes = contentsOf(entry.path());
-        if (!bytes.starts_with("TZif")) {
+        if (!bytes.starts_with("TZif") || zoneFiles++ % fileStride != 0) {
             continue;
         }
         const auto zone = ZoneFileTimeZone::fromBytes(bytes, std::nullopt);

@@ -45,4 +45,3 @@ inline Reading zoneReading(const icu::TimeZone& zone, std::int64_t instant) {
     EXPECT_TRUE(U_SUCCESS(status));
     return {(rawOffset + dstOffset) / 1000, daylight};
 }
-
