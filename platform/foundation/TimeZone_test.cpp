@@ -361,6 +361,11 @@ TEST_F(SystemZoneFileTest, SeveralThreadsReadACopyAndLinksAtOnce) {
     std::filesystem::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", tokyo);
     std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Berlin", berlin);
     const std::string* const paths[] = {&copy, &tokyo, &berlin};
+    // Computed first, which also has ICU set up its calendars once before the threads start.
+    double expected[3];
+    for (std::size_t zone = 0; zone < 3; ++zone) {
+        expected[zone] = calendarStartOfDay(TimeZone::current(*paths[zone]), winterDay);
+    }
     std::vector<std::string> identifiers(9);
     std::vector<double> starts(9);
     std::vector<std::thread> threads;
@@ -377,14 +382,10 @@ TEST_F(SystemZoneFileTest, SeveralThreadsReadACopyAndLinksAtOnce) {
     for (auto& thread : threads) {
         thread.join();
     }
-    for (std::size_t thread = 0; thread < identifiers.size(); thread += 3) {
-        EXPECT_EQ(identifiers[thread], "<-03>3");
-        EXPECT_EQ(identifiers[thread + 1], "Asia/Tokyo");
-        EXPECT_EQ(identifiers[thread + 2], "Europe/Berlin");
-        for (std::size_t zone = 0; zone < 3; ++zone) {
-            EXPECT_EQ(starts[thread + zone],
-                      calendarStartOfDay(TimeZone::current(*paths[zone]), winterDay));
-        }
+    const char* const names[] = {"<-03>3", "Asia/Tokyo", "Europe/Berlin"};
+    for (std::size_t thread = 0; thread < identifiers.size(); ++thread) {
+        EXPECT_EQ(identifiers[thread], names[thread % 3]);
+        EXPECT_EQ(starts[thread], expected[thread % 3]);
     }
 }
 
