@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@ namespace {
 
 std::string contentsOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // Compares weekly from 1970 to 2037 and, where the reading changed within a week, one second
@@ -61,9 +63,12 @@ void expectReadingsOfTheCLibrary(const icu::TimeZone& zone, const std::string& w
     }
 }
 
-// The sanitizers make the zone's side some ten times slower: under them every fifth file is
-// read, so that the sweep stays within seconds; the plain build reads them all.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers make the sweep some ten (AddressSanitizer) or thirty (ThreadSanitizer) times
+// slower: under them a sample of the files is read, so that it stays within seconds; the plain
+// build reads them all.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t fileStride = 15;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t fileStride = 5;
 #else
 constexpr std::size_t fileStride = 1;
@@ -71,13 +76,13 @@ constexpr std::size_t fileStride = 1;
 
 TEST(ZoneFileTimeZoneTest, EveryZoneFileOfTheHostReadsAsTheCLibraryReadsIt) {
     TimeZoneOverride tz{std::nullopt};
-    std::size_t zoneFiles = 0, zonesRead = 0;
+    std::size_t files = 0, zonesRead = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/zoneinfo")) {
-        if (entry.is_symlink() || !entry.is_regular_file()) {
+        if (entry.is_symlink() || !entry.is_regular_file() || files++ % fileStride != 0) {
             continue;
         }
         const std::string bytes = contentsOf(entry.path());
-        if (!bytes.starts_with("TZif") || zoneFiles++ % fileStride != 0) {
+        if (!bytes.starts_with("TZif")) {
             continue;
         }
         const auto zone = ZoneFileTimeZone::fromBytes(bytes, std::nullopt);
