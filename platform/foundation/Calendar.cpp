@@ -55,11 +55,13 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
     }
 
     icu::Calendar& calendar = reusableGregorianCalendar();
-    // Zone data do not change while the process runs: a zone of the same name is the same zone.
+    // A zone never changes, so the one this thread's calendar holds is not set again; a zone
+    // file read anew is another zone, even under the same name.
     const TimeZone zone = timeZone();
-    icu::UnicodeString wanted, held;
-    if (zone.zone_->getID(wanted) != calendar.getTimeZone().getID(held)) {
+    thread_local std::shared_ptr<const icu::TimeZone> zoneHeld;
+    if (zone.zone_ != zoneHeld) {
         calendar.setTimeZone(*zone.zone_);
+        zoneHeld = zone.zone_;
     }
     calendar.clear();
     if (components.year) {

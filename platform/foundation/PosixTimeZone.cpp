@@ -89,13 +89,17 @@ bool readChange(const char*& text, Change& change, bool toDaylight) {
         change.day = static_cast<int>(day);
         text = end;
     } else if (*text == 'M') {
+        // What was read before a fault stays, as the C library keeps it, at midnight; only a
+        // month outside the year, which would have it read beyond its tables, is dropped.
         unsigned short month = 0, week = 0, day = 0;
         int consumed = 0;
-        if (std::sscanf(text, "M%hu.%hu.%hu%n", &month, &week, &day, &consumed) != 3 || month < 1 ||
-            month > 12 || week < 1 || week > 5 || day > 6) {
+        const int read = std::sscanf(text, "M%hu.%hu.%hu%n", &month, &week, &day, &consumed);
+        if (month >= 1 && month <= 12) {
+            change = {Change::Kind::monthWeekDay, day, week, month, 0, change.offset};
+        }
+        if (read != 3 || month < 1 || month > 12 || week < 1 || week > 5 || day > 6) {
             return false;
         }
-        change = {Change::Kind::monthWeekDay, day, week, month, 0, change.offset};
         text += consumed;
     } else if (*text == '\0') {
         // Second Sunday in March, first Sunday in November.
@@ -107,8 +111,9 @@ bool readChange(const char*& text, Change& change, bool toDaylight) {
     if (*text != '\0' && *text != '/' && *text != ',') {
         return false;
     }
-    change.secondsIntoDay = 2 * 3600;
-    if (*text == '/') {
+    if (*text != '/') {
+        change.secondsIntoDay = 2 * 3600;
+    } else {
         ++text;
         if (*text == '\0') {
             return false;
@@ -173,6 +178,14 @@ std::int64_t changeInstant(const Change& change, std::int64_t year) {
 
 }  // namespace
 
+std::int64_t secondsOf(UDate date) {
+    // Held to some thirty million years either side, far beyond any calendar date, so that the
+    // seconds fit.
+    constexpr double farthest = 1e15;
+    return static_cast<std::int64_t>(
+        std::floor(std::isnan(date) ? 0.0 : std::clamp(date / 1000.0, -farthest, farthest)));
+}
+
 UOBJECT_DEFINE_RTTI_IMPLEMENTATION(PosixTimeZone)
 
 std::unique_ptr<PosixTimeZone> PosixTimeZone::fromRule(const std::string& rule) {
@@ -199,16 +212,35 @@ std::unique_ptr<PosixTimeZone> PosixTimeZone::fromRule(const std::string& rule) 
     return zone;
 }
 
-std::int64_t PosixTimeZone::offsetAt(std::int64_t utcSeconds) const {
+bool PosixTimeZone::isDaylightAt(std::int64_t utcSeconds) const {
     const std::int64_t year = yearOfDay(floorDivide(utcSeconds, secondsPerDay));
     const std::int64_t daylightStarts = changeInstant(toDaylight_, year);
     const std::int64_t daylightEnds = changeInstant(toStandard_, year);
     // Daylight saving time that spans the new year (southern hemisphere) starts after it ends.
-    const bool daylight = daylightStarts > daylightEnds
-                              ? utcSeconds < daylightEnds || utcSeconds >= daylightStarts
-                              : utcSeconds >= daylightStarts && utcSeconds < daylightEnds;
-    return daylight ? toStandard_.offset : toDaylight_.offset;
+    return daylightStarts > daylightEnds
+               ? utcSeconds < daylightEnds || utcSeconds >= daylightStarts
+               : utcSeconds >= daylightStarts && utcSeconds < daylightEnds;
 }
+
+std::int64_t PosixTimeZone::offsetAt(std::int64_t utcSeconds) const {
+    return isDaylightAt(utcSeconds) ? toStandard_.offset : toDaylight_.offset;
+}
+
+std::int64_t PosixTimeZone::nextChangeAfter(std::int64_t utcSeconds) const {
+    // Each instant is judged by its own year's two changes, so the start of the next year may
+    // change it too.
+    const std::int64_t year = yearOfDay(floorDivide(utcSeconds, secondsPerDay));
+    std::int64_t next = daysFromCivil(year + 1, 1, 1) * secondsPerDay;
+    for (const Change* change : {&toDaylight_, &toStandard_}) {
+        const std::int64_t instant = changeInstant(*change, year);
+        if (instant > utcSeconds && instant < next) {
+            next = instant;
+        }
+    }
+    return next;
+}
+
+std::int64_t PosixTimeZone::standardOffset() const { return toDaylight_.offset; }
 
 int32_t PosixTimeZone::getOffset(uint8_t era, int32_t year, int32_t month, int32_t day,
                                  uint8_t /*dayOfWeek*/, int32_t millis, UErrorCode& status) const {
@@ -232,11 +264,7 @@ void PosixTimeZone::getOffset(UDate date, UBool local, int32_t& rawOffset, int32
     if (U_FAILURE(status)) {
         return;
     }
-    // Held to some thirty million years either side, far beyond any calendar date, so that the
-    // seconds fit.
-    constexpr double farthest = 1e15;
-    const auto seconds = static_cast<std::int64_t>(
-        std::floor(std::isnan(date) ? 0.0 : std::clamp(date / 1000.0, -farthest, farthest)));
+    const std::int64_t seconds = secondsOf(date);
     std::int64_t offset = offsetAt(seconds);
     if (local) {
         const std::int64_t asStandard = seconds - toDaylight_.offset;
@@ -265,7 +293,8 @@ int32_t PosixTimeZone::getRawOffset() const {
 UBool PosixTimeZone::useDaylightTime() const { return toDaylight_.offset != toStandard_.offset; }
 
 UBool PosixTimeZone::inDaylightTime(UDate date, UErrorCode& status) const {
-    int32_t rawOffset = 0, dstOffset = 0;
-    getOffset(date, false, rawOffset, dstOffset, status);
-    return dstOffset != 0;
+    if (U_FAILURE(status)) {
+        return false;
+    }
+    return isDaylightAt(secondsOf(date));
 }

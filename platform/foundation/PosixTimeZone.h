@@ -6,6 +6,9 @@
 
 #include <unicode/timezone.h>
 
+// An ICU date in whole seconds since 1970, held to far beyond any calendar date so that it fits.
+std::int64_t secondsOf(UDate date);
+
 // A zone given as a POSIX TZ rule such as "CET-1CEST,M3.5.0,M10.5.0/3", read and evaluated the
 // way the C library does, so that its dates agree with mktime under the same TZ. ICU's
 // SimpleTimeZone cannot hold every such rule: not the "n" form, which counts February 29 in leap
@@ -29,6 +32,14 @@ class PosixTimeZone : public icu::TimeZone {
     UBool inDaylightTime(UDate date, UErrorCode& status) const override;
     PosixTimeZone* clone() const override { return new PosixTimeZone(*this); }
 
+    // The rule at an instant in seconds since 1970: the offset east of UTC in seconds, whether
+    // it is daylight saving time (also where both offsets are the same), and the first instant
+    // after it at which either may change.
+    std::int64_t offsetAt(std::int64_t utcSeconds) const;
+    bool isDaylightAt(std::int64_t utcSeconds) const;
+    std::int64_t nextChangeAfter(std::int64_t utcSeconds) const;
+    std::int64_t standardOffset() const;
+
     static UClassID getStaticClassID();
     UClassID getDynamicClassID() const override;
 
@@ -43,8 +54,6 @@ class PosixTimeZone : public icu::TimeZone {
   private:
     explicit PosixTimeZone(const std::string& rule)
         : icu::TimeZone(icu::UnicodeString::fromUTF8(rule)) {}
-
-    std::int64_t offsetAt(std::int64_t utcSeconds) const;
 
     Change toDaylight_, toStandard_;
 };

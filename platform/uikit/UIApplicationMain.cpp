@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RuntimeClass.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UISceneConnectionOptions.h"
@@ -24,6 +25,11 @@ int UIApplicationMain(int, char*[], const std::optional<std::string>& principalC
     if (principalClassName) {
         return failedStart("no application class other than the standard one can be used, not \"" +
                            *principalClassName + "\"");
+    }
+    // The C library quietly takes a misspelt zone as UTC; say so once.
+    if (const auto setting = TimeZone::unreadSetting()) {
+        std::fprintf(stderr, "TZ \"%s\" names neither a zone nor a rule: UTC is used\n",
+                     setting->c_str());
     }
     const RuntimeClass* delegateClass = NSClassFromString(delegateClassName);
     if (!delegateClass) {

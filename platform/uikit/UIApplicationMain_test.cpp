@@ -8,6 +8,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/RuntimeClass.h"
+#include "platform/foundation/testing/TimeZoneOverride.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UISceneConfiguration.h"
@@ -108,6 +109,33 @@ TEST(UIApplicationMainTest, AStartThatCannotGoOnSaysWhyAndFails) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(status, 0);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+TEST(UIApplicationMainTest, SaysOnceAtStartWhenTzNamesNeitherAZoneNorARule) {
+    const struct {
+        std::optional<std::string> tz;
+        std::size_t said;
+    } cases[] = {
+        {"Europe/berlin", 1}, {"Nowhere/Atlantis", 1}, {"Europe/Berlin", 0}, {"JST-9", 0}, {"", 0},
+        {std::nullopt, 0},
+    };
+    TimeZoneOverride tz{std::nullopt};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz.value_or("unset"));
+        tz.change(c.tz);
+        testing::internal::CaptureStderr();
+        // A start that fails at once still has the setting read first.
+        UIApplicationMain(0, nullptr, std::nullopt, "Test.Missing");
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string message =
+            "TZ \"" + c.tz.value_or("") + "\" names neither a zone nor a rule: UTC is used\n";
+        std::size_t said = 0;
+        for (auto at = errors.find(message); at != std::string::npos;
+             at = errors.find(message, at + 1)) {
+            ++said;
+        }
+        EXPECT_EQ(said, c.said) << errors;
     }
 }
 
