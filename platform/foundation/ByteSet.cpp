@@ -12,12 +12,8 @@ bool ByteSet::containsAll(std::string_view text) const {
     if (runCount_ == 0) {
         return text.empty();
     }
-    // Unused runs repeat the first, so every byte takes the same four steps.
-    std::array<Run, 4> runs;
-    runs.fill(runs_[0]);
-    for (std::size_t run = 1; run < runCount_; ++run) {
-        runs[run] = runs_[run];
-    }
+    // A copy the text cannot alias, so the compiler keeps it in registers.
+    const std::array<Run, 4> runs = runs_;
     // How far a byte lies above a run, zero within it: a byte below the run wraps round to far
     // above it. A byte is outside the set when it lies above every run.
     const auto outside = [&runs](unsigned char byte) {
@@ -30,17 +26,17 @@ bool ByteSet::containsAll(std::string_view text) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t offset = 0;
     for (; text.size() - offset >= blockSize; offset += blockSize) {
-        unsigned char any = 0;
+        unsigned char outsiders = 0;
         for (std::size_t i = 0; i < blockSize; ++i) {
-            any |= outside(bytes[offset + i]);
+            outsiders |= outside(bytes[offset + i]);
         }
-        if (any != 0) {
+        if (outsiders != 0) {
             return false;
         }
     }
-    unsigned char any = 0;
+    unsigned char outsiders = 0;
     for (; offset < text.size(); ++offset) {
-        any |= outside(bytes[offset]);
+        outsiders |= outside(bytes[offset]);
     }
-    return any == 0;
+    return outsiders == 0;
 }

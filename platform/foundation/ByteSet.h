@@ -31,6 +31,10 @@ class ByteSet {
             }
             runs_[runCount_++] = {static_cast<unsigned char>(value), 0};
         }
+        // Unused runs repeat the first, so that the scan takes every byte through all four.
+        for (std::size_t run = runCount_; run > 0 && run < runs_.size(); ++run) {
+            runs_[run] = runs_[0];
+        }
     }
 
     // Whether every byte of `text` is in the set; true for the empty text.
