@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "platform/foundation/ByteSet.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/URL.h"
 
@@ -22,17 +22,11 @@ constexpr std::size_t encodeChunk = std::size_t{3} << 24;
 // Whole groups of four characters likewise for decoding.
 constexpr std::size_t decodeChunk = std::size_t{4} << 24;
 
-// A table, as the check runs over every character of a document's text.
-constexpr auto base64Alphabet = [] {
-    std::array<bool, 256> isInAlphabet{};
-    for (const char c :
-         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")) {
-        isInAlphabet[static_cast<unsigned char>(c)] = true;
-    }
-    return isInAlphabet;
-}();
-
-bool isBase64Character(char c) { return base64Alphabet[static_cast<unsigned char>(c)]; }
+// The standard alphabet, not the URL-safe one.
+constexpr ByteSet base64Alphabet([](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+});
 
 // How many "=" pad the text, or nothing when it is no padded standard Base64 text.
 std::optional<std::size_t> base64Padding(std::string_view text) {
@@ -43,8 +37,7 @@ std::optional<std::size_t> base64Padding(std::string_view text) {
     while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
         ++padding;
     }
-    const std::string_view body = text.substr(0, text.size() - padding);
-    if (!std::all_of(body.begin(), body.end(), isBase64Character)) {
+    if (!base64Alphabet.containsAll(text.substr(0, text.size() - padding))) {
         return std::nullopt;
     }
     return padding;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/ByteSet.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/URL.h"
 
@@ -40,6 +41,41 @@ TEST(DataTest, DecodesWhatItEncodesAndNothingElse) {
          {"Zg", "Zg=", "Zg===", "Z===", "Zm9v\n", "Zm 9v", "-_-_", "Zg==Zg==", "=Zg="}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Data::fromBase64EncodedString(text));
+    }
+}
+
+// The alphabet check decides a block at a time; a text of every length and padding around its
+// block decodes, and one bad character anywhere in it is refused.
+TEST(DataTest, DecodesTextsAroundTheCheckedBlockAndRefusesABadCharacterAtEachPosition) {
+    constexpr std::size_t block = ByteSet::blockSize;
+    for (std::size_t length = 3 * (block / 4) - 3; length <= 3 * (2 * block / 4) + 3; ++length) {
+        std::vector<std::uint8_t> bytes(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        }
+        const std::string text = Data(bytes).base64EncodedString();
+        SCOPED_TRACE(testing::Message() << length << " bytes");
+        const auto decoded = Data::fromBase64EncodedString(text);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::vector<std::uint8_t>(decoded->bytes(), decoded->bytes() + decoded->length()),
+                  bytes);
+    }
+    const std::string text =
+        Data(std::string(3 * (block / 4) * 2 + 2, '\xa5')).base64EncodedString();
+    ASSERT_TRUE(text.ends_with("=") && text.size() > 2 * block);
+    // The neighbours of each run of the alphabet, the URL-safe pair, "=" before the padding,
+    // white space, NUL and bytes above ASCII.
+    for (const char bad :
+         {'*', ',', '.', ':', '@', '[', '`', '{', '-', '_', '=', ' ', '\n', '\0', '\x80', '\xff'}) {
+        for (std::size_t position = 0; position < text.size(); ++position) {
+            if (bad == '=' && position >= text.size() - 2) {
+                continue;  // one or two "=" pad a text
+            }
+            std::string changed = text;
+            changed[position] = bad;
+            EXPECT_FALSE(Data::fromBase64EncodedString(changed))
+                << "byte " << int(static_cast<unsigned char>(bad)) << " at " << position;
+        }
     }
 }
 

@@ -2,17 +2,17 @@
 
 #include <unicode/unistr.h>
 
-#include <algorithm>
 #include <boost/json/serialize.hpp>
 #include <string>
+
+#include "platform/foundation/ByteSet.h"
 
 namespace {
 
 // Printable ASCII other than the quote and the backslash stands in a JSON string as it is.
-bool needsNoEscaping(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-}
+constexpr ByteSet standsAsItIs([](unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+});
 
 // Invalid UTF-8 becomes U+FFFD, so a plugin's odd text still makes a valid line.
 std::string jsonString(std::string_view text) {
@@ -37,7 +37,7 @@ void LineWriter::writePieces(const std::vector<Piece>& line) {
     for (const Piece& piece : line) {
         if (!piece.isString) {
             out_ << piece.text;
-        } else if (needsNoEscaping(piece.text)) {
+        } else if (standsAsItIs.containsAll(piece.text)) {
             out_ << '"' << piece.text << '"';
         } else {
             out_ << jsonString(piece.text);
