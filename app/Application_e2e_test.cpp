@@ -240,7 +240,11 @@ TEST_F(ApplicationTest, AThousandCallsSentAtOnceAreEachAnsweredOnce) {
             EXPECT_EQ(answer.at("resolve").at("name"), "a.pdf") << id;
         }
     }
-    finish();
+    app_.closeInput();
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 997, "error":
+                           "the input ended while the call still waited for the editor"})"));
+    EXPECT_EQ(app_.readLine(), std::nullopt);
+    EXPECT_EQ(app_.wait(), 0);
 }
 
 TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
@@ -261,7 +265,7 @@ TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
 
 TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
     const std::string refused =
-        R"({"error":"a number in \"call\" must be a whole number of at most 64 bits"})";
+        R"({"error":"a number in \"call\" must be written as an integer of at most 64 bits"})";
     const struct {
         const char* what;
         std::string id;
@@ -277,6 +281,8 @@ TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
         {"beyond 64 bits", "100000000000000000000001", refused},
         {"beyond 64 bits, next", "100000000000000000000002", refused},
         {"a fraction", "1.5", refused},
+        {"a whole number with a point", "1.0", refused},
+        {"a whole number with an exponent", "1e3", refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
