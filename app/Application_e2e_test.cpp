@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "app/AppProcess.h"
 
@@ -245,6 +246,63 @@ TEST_F(ApplicationTest, AThousandCallsSentAtOnceAreEachAnsweredOnce) {
                            "the input ended while the call still waited for the editor"})"));
     EXPECT_EQ(app_.readLine(), std::nullopt);
     EXPECT_EQ(app_.wait(), 0);
+}
+
+TEST_F(ApplicationTest, ACallWaitingForItsEditorDoesNotHoldBackTheLineThatEndsIt) {
+    using boost::json::serialize;
+    const std::string pdfItem = serialize(value(
+        {{"pasteboard", {{"items", {{{"types", {"com.adobe.pdf"}}, {"data", pdfBase64}}}}}}}));
+    const struct {
+        const char* what;
+        std::size_t ortBytes;
+        int clipboardCalls;
+    } cases[] = {
+        {"a call line beyond the read-ahead's bytes", std::size_t{17} << 20, 0},
+        // The reader goes on only once the read-ahead is half empty, which the calls answered by
+        // loads alone never make it.
+        {"a call line beyond half of them, behind calls answered by loads", std::size_t{9} << 20,
+         3000},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int calendarId = ++id;
+        std::string input =
+            pdfItem + "\n" +
+            serialize(calendarCall(calendarId, {{"titel", "Zahnarzt"},
+                                                {"isoTag", "2024-05-07"},
+                                                {"ort", std::string(c.ortBytes, 'x')}})) +
+            "\n";
+        for (int call = 0; call < c.clipboardCalls; ++call) {
+            input += serialize(clipboardCall(++id)) + "\n";
+        }
+        input += serialize(value({{"editor", "saved"}}));
+        // From a thread of its own: the answers fill the output pipe while the input is sent.
+        std::thread sender([&] { app_.send(input); });
+        // Loads may still answer after the editor's line has taken effect.
+        int answered = 0;
+        bool dismissed = false;
+        std::optional<value> calendarAnswer;
+        while (!calendarAnswer || answered < c.clipboardCalls) {
+            const value line = next();
+            if (line.is_null()) {
+                break;
+            }
+            if (line == boost::json::parse(R"({"editor": "dismissed"})")) {
+                dismissed = true;
+            } else if (line.as_object().contains("call") && line.at("call") == calendarId) {
+                calendarAnswer = line;
+            } else if (line.as_object().contains("call")) {
+                ++answered;
+            }
+        }
+        sender.join();
+        EXPECT_TRUE(dismissed);
+        EXPECT_EQ(calendarAnswer,
+                  value({{"call", calendarId}, {"resolve", {{"status", "gespeichert"}}}}));
+        EXPECT_EQ(answered, c.clipboardCalls);
+    }
+    finish();
 }
 
 TEST_F(ApplicationTest, EndOfInputWaitsForClipboardLoadsStillUnderWay) {
