@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -409,6 +410,66 @@ TEST(ApplicationEndTest, OutputThatCannotBeWrittenOrInputThatCannotBeReadFailsTh
     for (const int fd : {lines, full, null, folder, closedPipe[1]}) {
         close(fd);
     }
+    std::remove(linesPath);
+}
+
+TEST(ApplicationEndTest, AFullOutputInNonBlockingModeIsWaitedOnUntilItCanBeWritten) {
+    char linesPath[] = "/tmp/lines-XXXXXX";
+    const int lines = mkstemp(linesPath);
+    ASSERT_GE(lines, 0);
+    const std::string input = std::string(R"({"pasteboard":{"pdf":")") + pdfBase64 + R"("}})" +
+                              "\n" +
+                              R"({"call":1,"plugin":"BelegZwischenablage","method":"pdfHolen"})";
+    ASSERT_EQ(write(lines, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(lines, 0, SEEK_SET);
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    // Full before the application starts, so its first write finds no room.
+    ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+    std::size_t filled = 0;
+    for (const std::string filler(4096, 'x'); write(output[1], filler.data(), filler.size()) > 0;) {
+        filled += filler.size();
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(lines, STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        execl(APP_EXECUTABLE, APP_EXECUTABLE, nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    // Not a timing: an application that took the full pipe for a broken one would have ended by
+    // now; one that waits for room cannot end before it is read.
+    int status = 0;
+    pid_t ended = 0;
+    for (int step = 0; step < 50 && ended == 0; ++step) {
+        usleep(10000);
+        ended = waitpid(pid, &status, WNOHANG);
+    }
+    EXPECT_EQ(ended, 0) << "ended while its output was full";
+    std::string written;
+    char chunk[65536];
+    for (pollfd readable{output[0], POLLIN, 0}; poll(&readable, 1, 20000) > 0;) {
+        const ssize_t n = read(output[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        written.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (ended == 0) {
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(written.size(), filled);
+    EXPECT_EQ(
+        written.substr(filled),
+        std::string(R"({"forwarded":"connection","role":"UIWindowSceneSessionRoleApplication"})") +
+            "\n" + R"({"call":1,"resolve":{"base64":")" + pdfBase64 + R"(","name":"beleg.pdf"}})" +
+            "\n");
+    close(output[0]);
+    close(lines);
     std::remove(linesPath);
 }
 
