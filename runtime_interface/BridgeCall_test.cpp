@@ -51,6 +51,33 @@ TEST(BridgeCallTest, AnEmptyResultIsAnAnswer) {
     EXPECT_TRUE(call.answers()[0].result.empty());
 }
 
+TEST(BridgeCallTest, ACallLetGoUnansweredFailsItselfOnce) {
+    std::vector<BridgeCall::Answer> passedOn;
+    const auto record = [&](const BridgeCall::Answer& answer) { passedOn.push_back(answer); };
+    BridgeCall({}, record);
+    ASSERT_EQ(passedOn.size(), 1u);
+    EXPECT_EQ(passedOn[0].kind, Kind::failed);
+    EXPECT_EQ(passedOn[0].message, "the plugin let the call go without answering it");
+
+    passedOn.clear();
+    {
+        BridgeCall call({}, record);
+        call.failUnanswered("kaputt");
+        call.failUnanswered("again");
+    }
+    ASSERT_EQ(passedOn.size(), 1u);
+    EXPECT_EQ(passedOn[0].message, "kaputt");
+
+    passedOn.clear();
+    {
+        BridgeCall call({}, record);
+        call.reject("Nein.");
+        call.failUnanswered("kaputt");
+    }
+    ASSERT_EQ(passedOn.size(), 1u);
+    EXPECT_EQ(passedOn[0].kind, Kind::rejected);
+}
+
 TEST(BridgeCallTest, WaitingSeesAnAnswerGivenOnAnotherThread) {
     BridgeCall call;
     std::thread answerer([&] { call.resolve({{"name", "beleg.pdf"}}); });
