@@ -12,11 +12,18 @@ std::shared_ptr<BridgeCall> ScriptCalls::open(std::string idJson,
             return nullptr;
         }
     }
-    return std::make_shared<BridgeCall>(
-        std::move(options),
-        [calls = shared_from_this(), idJson = std::move(idJson)](const BridgeCall::Answer& answer) {
-            calls->answered(idJson, answer);
-        });
+    try {
+        return std::make_shared<BridgeCall>(
+            std::move(options),
+            [calls = shared_from_this(), idJson](const BridgeCall::Answer& answer) {
+                calls->answered(idJson, answer);
+            });
+    } catch (...) {
+        // No call holds the ID, so it must not stay taken.
+        std::lock_guard lock(mutex_);
+        waiting_.erase(idJson);
+        throw;
+    }
 }
 
 std::vector<std::string> ScriptCalls::waitingIds() const {

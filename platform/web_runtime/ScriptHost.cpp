@@ -64,7 +64,15 @@ ScriptHost::ScriptHost(std::shared_ptr<WebBridge> bridge,
     });
 }
 
-ScriptHost::~ScriptHost() { stopping_ = true; }
+ScriptHost::~ScriptHost() {
+    std::lock_guard lock(stoppingMutex_);
+    stopping_ = true;
+}
+
+bool ScriptHost::stopping() {
+    std::lock_guard lock(stoppingMutex_);
+    return stopping_;
+}
 
 void ScriptHost::handleLine(std::string text, std::shared_ptr<const void> inFlight) {
     if (text.find('\\') != std::string::npos) {
@@ -119,11 +127,15 @@ void ScriptHost::checkForCallsWaitingForInput() {
         if (!NSItemProvider::waitForAllLoadsToFinish(std::chrono::milliseconds(0))) {
             loadWatch_.async([this] {
                 while (!NSItemProvider::waitForAllLoadsToFinish(loadWatchStep)) {
-                    if (stopping_) {
+                    if (stopping()) {
                         return;
                     }
                 }
-                DispatchQueue::main().async([this] { checkForCallsWaitingForInput(); });
+                // Under the lock: once the host is going, nothing more is posted for it.
+                std::lock_guard lock(stoppingMutex_);
+                if (!stopping_) {
+                    DispatchQueue::main().async([this] { checkForCallsWaitingForInput(); });
+                }
             });
             return;
         }
@@ -198,6 +210,12 @@ void ScriptHost::act(Line line) {
         }
     } catch (const LineError& error) {
         writeError(error.what());
+    } catch (const std::bad_alloc&) {
+        // Memory for an option's copy, say; an opened call is failed where it is opened.
+        const value* id = fields.if_contains("call");
+        const bool echoed = id != nullptr && (id->is_string() || id->is_int64() || id->is_uint64());
+        const std::string idJson = echoed ? boost::json::serialize(*id) : std::string();
+        writeError("not enough memory to act on the line", echoed ? &idJson : nullptr);
     }
 }
 
@@ -237,9 +255,13 @@ void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFl
         writeError("a call with this ID still waits for its answer", &idJson);
         return;
     }
-    if (auto refused = plugins_.route(std::string(plugin->get_string()),
-                                      std::string(method->get_string()), call)) {
-        call->failUnanswered(std::move(*refused));
+    try {
+        if (auto refused = plugins_.route(std::string(plugin->get_string()),
+                                          std::string(method->get_string()), call)) {
+            call->failUnanswered(std::move(*refused));
+        }
+    } catch (const std::bad_alloc&) {
+        call->failUnanswered("not enough memory to act on the line");
     }
 }
 

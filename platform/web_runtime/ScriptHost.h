@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <boost/json/value.hpp>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -68,6 +68,7 @@ class ScriptHost {
     using Entry = std::variant<Line, EndOfInput>;
 
     void checkForCallsWaitingForInput();
+    bool stopping();
     void serveEntries();
     // Whether the line needs what earlier calls queued for the main thread to have run.
     static bool waitsForEarlierCalls(const Entry& entry);
@@ -89,6 +90,7 @@ class ScriptHost {
     bool settled_ = false;   // the front entry may act now
     PluginHost plugins_;
     InputWaitCheck inputWaitCheck_ = InputWaitCheck::none;
-    std::atomic<bool> stopping_ = false;
+    std::mutex stoppingMutex_;
+    bool stopping_ = false;
     DispatchQueue loadWatch_{"load watch"};  // last: it goes first, while what it uses is there
 };
