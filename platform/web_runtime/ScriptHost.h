@@ -31,7 +31,7 @@ class ScriptHost {
     // line. Lines take effect in the order they came: a line that is no call waits until the
     // calls before it have been delivered and what they queued for the main thread has run.
     // `inFlight` is held until the line has taken effect, for a call until it has been answered
-    // and let go.
+    // or `letGoOfCallsWaitingForInput` finds that only a later line can answer it.
     void handleLine(std::string text, std::shared_ptr<const void> inFlight = {});
 
     // Main thread. Once the lines before it have taken effect, lets the calls run their course,
