@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/json.hpp>
 #include <future>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -275,25 +275,29 @@ TEST_F(ScriptHostTest, LoneSurrogateEscapesReachThePluginAsReplacementCharacters
 TEST_F(ScriptHostTest, CallsOnlyALaterLineCanAnswerLetGoOfTheirLinesOnceNoLoadCanAnswerThem) {
     std::promise<void> loadEnds;
     EchoPlugin::loadMayEnd = loadEnds.get_future().share();
-    std::map<std::string, bool> released;
-    const auto inFlight = [&released](const std::string& name) {
-        return std::shared_ptr<const void>(
-            &released, [&released, name](const void*) { released[name] = true; });
+    // Let go on the main thread or on a load thread.
+    std::atomic<bool> keptReleased = false;
+    std::atomic<bool> loadedReleased = false;
+    const auto inFlight = [](std::atomic<bool>& released) {
+        return std::shared_ptr<const void>(&released, [](const void* flag) {
+            *static_cast<std::atomic<bool>*>(const_cast<void*>(flag)) = true;
+        });
     };
-    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight("kept"));
-    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "load"})", inFlight("loaded"));
+    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight(keptReleased));
+    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "load"})",
+                     inFlight(loadedReleased));
     host_.letGoOfCallsWaitingForInput();
     DispatchQueue::main().runUntilIdle();
     // The running load could answer either call.
-    EXPECT_FALSE(released["kept"]);
-    EXPECT_FALSE(released["loaded"]);
+    EXPECT_FALSE(keptReleased);
+    EXPECT_FALSE(loadedReleased);
 
     loadEnds.set_value();
-    for (int step = 0; step < 100 && !released["kept"]; ++step) {
+    for (int step = 0; step < 100 && !keptReleased; ++step) {
         DispatchQueue::main().waitAndRunUntilIdle(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(released["loaded"]);
-    EXPECT_TRUE(released["kept"]);
+    EXPECT_TRUE(loadedReleased);
+    EXPECT_TRUE(keptReleased);
     // Let go of its line, the call still waits for its answer.
     std::exchange(EchoPlugin::keptCall, nullptr)->resolve({});
     const auto written = exchange({});
