@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -51,31 +52,38 @@ TEST(BridgeCallTest, AnEmptyResultIsAnAnswer) {
     EXPECT_TRUE(call.answers()[0].result.empty());
 }
 
-TEST(BridgeCallTest, ACallLetGoUnansweredFailsItselfOnce) {
-    std::vector<BridgeCall::Answer> passedOn;
-    const auto record = [&](const BridgeCall::Answer& answer) { passedOn.push_back(answer); };
-    BridgeCall({}, record);
-    ASSERT_EQ(passedOn.size(), 1u);
-    EXPECT_EQ(passedOn[0].kind, Kind::failed);
-    EXPECT_EQ(passedOn[0].message, "the plugin let the call go without answering it");
-
-    passedOn.clear();
-    {
-        BridgeCall call({}, record);
-        call.failUnanswered("kaputt");
-        call.failUnanswered("again");
+TEST(BridgeCallTest, ACallLetGoUnansweredFailsItselfAndEveryCallPassesOnOneFirstAnswer) {
+    const struct {
+        const char* what;
+        std::function<void(BridgeCall&)> answer;
+        Kind kind;
+        std::string message;
+    } cases[] = {
+        {"let go unanswered", [](BridgeCall&) {}, Kind::failed,
+         "the plugin let the call go without answering it"},
+        {"failed twice",
+         [](BridgeCall& call) {
+             call.failUnanswered("kaputt");
+             call.failUnanswered("again");
+         },
+         Kind::failed, "kaputt"},
+        {"rejected, then failed",
+         [](BridgeCall& call) {
+             call.reject("Nein.");
+             call.failUnanswered("kaputt");
+         },
+         Kind::rejected, "Nein."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BridgeCall::Answer> passedOn;
+        c.answer(*std::make_shared<BridgeCall>(
+            std::map<std::string, std::string>{},
+            [&](const BridgeCall::Answer& answer) { passedOn.push_back(answer); }));
+        ASSERT_EQ(passedOn.size(), 1u);
+        EXPECT_EQ(passedOn[0].kind, c.kind);
+        EXPECT_EQ(passedOn[0].message, c.message);
     }
-    ASSERT_EQ(passedOn.size(), 1u);
-    EXPECT_EQ(passedOn[0].message, "kaputt");
-
-    passedOn.clear();
-    {
-        BridgeCall call({}, record);
-        call.reject("Nein.");
-        call.failUnanswered("kaputt");
-    }
-    ASSERT_EQ(passedOn.size(), 1u);
-    EXPECT_EQ(passedOn[0].kind, Kind::rejected);
 }
 
 TEST(BridgeCallTest, WaitingSeesAnAnswerGivenOnAnotherThread) {

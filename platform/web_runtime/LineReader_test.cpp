@@ -25,6 +25,18 @@ class LineReaderTest : public ::testing::Test {
         }
     }
 
+    // From a thread of its own: the pipe holds far less than the whole input.
+    std::thread sendAndClose(std::string input) {
+        return std::thread([this, input = std::move(input)] {
+            for (std::size_t written = 0; written < input.size();) {
+                const ssize_t n = ::write(fds_[1], input.data() + written, input.size() - written);
+                ASSERT_GT(n, 0);
+                written += static_cast<std::size_t>(n);
+            }
+            ::close(std::exchange(fds_[1], -1));
+        });
+    }
+
     void runUntilEnded() {
         while (!ended_) {
             DispatchQueue::main().waitAndRunUntilIdle(100ms);
@@ -43,20 +55,12 @@ TEST_F(LineReaderTest, HandsOnEveryLineInOrderAndWaitsWhileTooManyAreInFlight) {
     sent.insert(sent.begin() + 10, std::string(3 << 20, 'x'));  // longer than a read block
     sent.insert(sent.begin() + 11, "");
     sent.push_back("the last line, without its line break");
-    // From a thread of its own: the pipe holds far less than the whole input.
-    std::thread writer([&] {
-        std::string input;
-        for (const auto& line : sent) {
-            input += line + "\n";
-        }
-        input.pop_back();
-        for (std::size_t written = 0; written < input.size();) {
-            const ssize_t n = ::write(fds_[1], input.data() + written, input.size() - written);
-            ASSERT_GT(n, 0);
-            written += static_cast<std::size_t>(n);
-        }
-        ::close(std::exchange(fds_[1], -1));
-    });
+    std::string input;
+    for (const auto& line : sent) {
+        input += line + "\n";
+    }
+    input.pop_back();
+    std::thread writer = sendAndClose(std::move(input));
 
     std::vector<std::string> received;
     std::vector<LineReader::InFlight> held;
@@ -91,18 +95,11 @@ TEST_F(LineReaderTest, HandsOnEveryLineInOrderAndWaitsWhileTooManyAreInFlight) {
 TEST_F(LineReaderTest, WaitsWhileTooManyBytesAreInFlightAndSaysSoAgainAfterALetGoLeavesItWaiting) {
     const std::string line(5 << 20, 'x');
     constexpr std::size_t sent = 6;
-    std::thread writer([&] {
-        std::string input;
-        for (std::size_t i = 0; i < sent; ++i) {
-            input += line + "\n";
-        }
-        for (std::size_t written = 0; written < input.size();) {
-            const ssize_t n = ::write(fds_[1], input.data() + written, input.size() - written);
-            ASSERT_GT(n, 0);
-            written += static_cast<std::size_t>(n);
-        }
-        ::close(std::exchange(fds_[1], -1));
-    });
+    std::string input;
+    for (std::size_t i = 0; i < sent; ++i) {
+        input += line + "\n";
+    }
+    std::thread writer = sendAndClose(std::move(input));
     std::vector<LineReader::InFlight> held;
     std::size_t received = 0;
     int notices = 0;
