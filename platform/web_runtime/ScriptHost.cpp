@@ -64,14 +64,16 @@ ScriptHost::ScriptHost(std::shared_ptr<WebBridge> bridge,
     });
 }
 
-ScriptHost::~ScriptHost() {
-    std::lock_guard lock(stoppingMutex_);
-    stopping_ = true;
+ScriptHost::~ScriptHost() { endLoadWatch(); }
+
+void ScriptHost::endLoadWatch() {
+    std::lock_guard lock(loadWatchMutex_);
+    loadWatchEnded_ = true;
 }
 
-bool ScriptHost::stopping() {
-    std::lock_guard lock(stoppingMutex_);
-    return stopping_;
+bool ScriptHost::loadWatchEnded() {
+    std::lock_guard lock(loadWatchMutex_);
+    return loadWatchEnded_;
 }
 
 void ScriptHost::handleLine(std::string text, std::shared_ptr<const void> inFlight) {
@@ -105,6 +107,9 @@ void ScriptHost::endOfInput(std::function<void()> finished) {
         calls_->abandonWaiting(editorShown
                                    ? "the input ended while the call still waited for the editor"
                                    : "the input ended before the call was answered");
+        // No line comes that a waiting call could let in, and the process may end once
+        // `finished` returns: the watch must post nothing to a main queue that is going.
+        endLoadWatch();
         finished();
     }});
     serveEntries();
@@ -127,13 +132,13 @@ void ScriptHost::checkForCallsWaitingForInput() {
         if (!NSItemProvider::waitForAllLoadsToFinish(std::chrono::milliseconds(0))) {
             loadWatch_.async([this] {
                 while (!NSItemProvider::waitForAllLoadsToFinish(loadWatchStep)) {
-                    if (stopping()) {
+                    if (loadWatchEnded()) {
                         return;
                     }
                 }
-                // Under the lock: once the host is going, nothing more is posted for it.
-                std::lock_guard lock(stoppingMutex_);
-                if (!stopping_) {
+                // Under the lock: once the watch has ended, nothing more is posted for it.
+                std::lock_guard lock(loadWatchMutex_);
+                if (!loadWatchEnded_) {
                     DispatchQueue::main().async([this] { checkForCallsWaitingForInput(); });
                 }
             });

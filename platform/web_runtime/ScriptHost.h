@@ -68,7 +68,8 @@ class ScriptHost {
     using Entry = std::variant<Line, EndOfInput>;
 
     void checkForCallsWaitingForInput();
-    bool stopping();
+    void endLoadWatch();
+    bool loadWatchEnded();
     void serveEntries();
     // Whether the line needs what earlier calls queued for the main thread to have run.
     static bool waitsForEarlierCalls(const Entry& entry);
@@ -90,7 +91,7 @@ class ScriptHost {
     bool settled_ = false;   // the front entry may act now
     PluginHost plugins_;
     InputWaitCheck inputWaitCheck_ = InputWaitCheck::none;
-    std::mutex stoppingMutex_;
-    bool stopping_ = false;
+    std::mutex loadWatchMutex_;
+    bool loadWatchEnded_ = false;
     DispatchQueue loadWatch_{"load watch"};  // last: it goes first, while what it uses is there
 };
