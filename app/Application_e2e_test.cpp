@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "app/AppProcess.h"
 
@@ -240,6 +242,67 @@ TEST_F(ApplicationTest, AThousandCallsSentAtOnceAreEachAnsweredOnce) {
             EXPECT_EQ(answer.at("resolve").at("name"), "a.pdf") << id;
         }
     }
+    app_.closeInput();
+    EXPECT_EQ(next(), boost::json::parse(R"({"call": 997, "error":
+                           "the input ended while the call still waited for the editor"})"));
+    EXPECT_EQ(app_.readLine(), std::nullopt);
+    EXPECT_EQ(app_.wait(), 0);
+}
+
+TEST_F(ApplicationTest, ACallWaitingForItsEditorDoesNotHoldBackTheLineThatEndsIt) {
+    using boost::json::serialize;
+    const std::string pdfItem = serialize(value(
+        {{"pasteboard", {{"items", {{{"types", {"com.adobe.pdf"}}, {"data", pdfBase64}}}}}}}));
+    const struct {
+        const char* what;
+        std::size_t ortBytes;
+        int clipboardCalls;
+    } cases[] = {
+        {"a call line beyond the read-ahead's bytes", std::size_t{17} << 20, 0},
+        // The reader goes on only once the read-ahead is half empty, which the calls answered by
+        // loads alone never make it.
+        {"a call line beyond half of them, behind calls answered by loads", std::size_t{9} << 20,
+         3000},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int calendarId = ++id;
+        std::string input =
+            pdfItem + "\n" +
+            serialize(calendarCall(calendarId, {{"titel", "Zahnarzt"},
+                                                {"isoTag", "2024-05-07"},
+                                                {"ort", std::string(c.ortBytes, 'x')}})) +
+            "\n";
+        for (int call = 0; call < c.clipboardCalls; ++call) {
+            input += serialize(clipboardCall(++id)) + "\n";
+        }
+        input += serialize(value({{"editor", "saved"}}));
+        // From a thread of its own: the answers fill the output pipe while the input is sent.
+        std::thread sender([&] { app_.send(input); });
+        // Loads may still answer after the editor's line has taken effect.
+        int answered = 0;
+        bool dismissed = false;
+        std::optional<value> calendarAnswer;
+        while (!calendarAnswer || answered < c.clipboardCalls) {
+            const value line = next();
+            if (line.is_null()) {
+                break;
+            }
+            if (line == boost::json::parse(R"({"editor": "dismissed"})")) {
+                dismissed = true;
+            } else if (line.as_object().contains("call") && line.at("call") == calendarId) {
+                calendarAnswer = line;
+            } else if (line.as_object().contains("call")) {
+                ++answered;
+            }
+        }
+        sender.join();
+        EXPECT_TRUE(dismissed);
+        EXPECT_EQ(calendarAnswer,
+                  value({{"call", calendarId}, {"resolve", {{"status", "gespeichert"}}}}));
+        EXPECT_EQ(answered, c.clipboardCalls);
+    }
     finish();
 }
 
@@ -289,7 +352,7 @@ TEST_F(ApplicationTest, EndOfInputWaitsForEveryAnswerThatWaitsForTheReader) {
 
 TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
     const std::string refused =
-        R"({"error":"a number in \"call\" must be a whole number of at most 64 bits"})";
+        R"({"error":"a number in \"call\" must be written as an integer of at most 64 bits"})";
     const struct {
         const char* what;
         std::string id;
@@ -305,6 +368,8 @@ TEST_F(ApplicationTest, CallIdsAreEchoedExactlyOrRefused) {
         {"beyond 64 bits", "100000000000000000000001", refused},
         {"beyond 64 bits, next", "100000000000000000000002", refused},
         {"a fraction", "1.5", refused},
+        {"a whole number with a point", "1.0", refused},
+        {"a whole number with an exponent", "1e3", refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,6 +438,66 @@ TEST(ApplicationEndTest, OutputThatCannotBeWrittenOrInputThatCannotBeReadFailsTh
     for (const int fd : {lines, full, null, folder, closedPipe[1]}) {
         close(fd);
     }
+    std::remove(linesPath);
+}
+
+TEST(ApplicationEndTest, AFullOutputInNonBlockingModeIsWaitedOnUntilItCanBeWritten) {
+    char linesPath[] = "/tmp/lines-XXXXXX";
+    const int lines = mkstemp(linesPath);
+    ASSERT_GE(lines, 0);
+    const std::string input = std::string(R"({"pasteboard":{"pdf":")") + pdfBase64 + R"("}})" +
+                              "\n" +
+                              R"({"call":1,"plugin":"BelegZwischenablage","method":"pdfHolen"})";
+    ASSERT_EQ(write(lines, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(lines, 0, SEEK_SET);
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    // Full before the application starts, so its first write finds no room.
+    ASSERT_EQ(fcntl(output[1], F_SETFL, O_NONBLOCK), 0);
+    std::size_t filled = 0;
+    for (const std::string filler(4096, 'x'); write(output[1], filler.data(), filler.size()) > 0;) {
+        filled += filler.size();
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(lines, STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        execl(APP_EXECUTABLE, APP_EXECUTABLE, nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    // Not a timing: an application that took the full pipe for a broken one would have ended by
+    // now; one that waits for room cannot end before it is read.
+    int status = 0;
+    pid_t ended = 0;
+    for (int step = 0; step < 50 && ended == 0; ++step) {
+        usleep(10000);
+        ended = waitpid(pid, &status, WNOHANG);
+    }
+    EXPECT_EQ(ended, 0) << "ended while its output was full";
+    std::string written;
+    char chunk[65536];
+    for (pollfd readable{output[0], POLLIN, 0}; poll(&readable, 1, 20000) > 0;) {
+        const ssize_t n = read(output[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        written.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (ended == 0) {
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(written.size(), filled);
+    EXPECT_EQ(
+        written.substr(filled),
+        std::string(R"({"forwarded":"connection","role":"UIWindowSceneSessionRoleApplication"})") +
+            "\n" + R"({"call":1,"resolve":{"base64":")" + pdfBase64 + R"(","name":"beleg.pdf"}})" +
+            "\n");
+    close(output[0]);
+    close(lines);
     std::remove(linesPath);
 }
 

@@ -16,11 +16,13 @@
 
 // One script call as a plugin method receives it. The plugin reads its string arguments and
 // answers once, by resolving or rejecting, from any thread. Every read and every answer is
-// recorded; a second answer is the plugin's fault and stays visible in `answers()`.
+// recorded; a second answer is the plugin's fault and stays visible in `answers()`. A call is
+// owed its answer: one let go unanswered fails itself, so no path leaves its caller waiting.
 class BridgeCall {
   public:
     struct Answer {
-        enum class Kind { resolved, rejected };
+        // `failed`: the runtime answered in the plugin's place, with why in `message`.
+        enum class Kind { resolved, rejected, failed };
         Kind kind;
         ResultObject result;  // when resolved
         std::string message;  // when rejected
@@ -33,6 +35,8 @@ class BridgeCall {
 
     explicit BridgeCall(std::map<std::string, std::string> options = {},
                         AnswerHandler onAnswer = {});
+    // Unanswered, passes on a failed answer saying the call was let go.
+    ~BridgeCall();
     BridgeCall(const BridgeCall&) = delete;
     BridgeCall& operator=(const BridgeCall&) = delete;
 
@@ -41,6 +45,8 @@ class BridgeCall {
 
     void resolve(ResultObject result);
     void reject(std::string message);
+    // The runtime's side: answers as failed for `reason` unless the call has been answered.
+    void failUnanswered(std::string reason);
 
     std::vector<std::string> keysRead() const;
     std::vector<Answer> answers() const;
@@ -49,7 +55,9 @@ class BridgeCall {
     bool waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const;
 
   private:
-    void answer(Answer::Kind kind, ResultObject result, std::string message);
+    // Records and passes on the answer; with `onlyFirst`, only when it is the first.
+    void answer(Answer::Kind kind, ResultObject result, std::string message,
+                bool onlyFirst = false);
 
     const std::map<std::string, std::string> options_;
     const AnswerHandler onAnswer_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -49,6 +50,40 @@ TEST(BridgeCallTest, AnEmptyResultIsAnAnswer) {
     ASSERT_TRUE(call.waitForAnswers(1, std::chrono::milliseconds(1)));
     EXPECT_EQ(call.answers()[0].kind, Kind::resolved);
     EXPECT_TRUE(call.answers()[0].result.empty());
+}
+
+TEST(BridgeCallTest, ACallLetGoUnansweredFailsItselfAndEveryCallPassesOnOneFirstAnswer) {
+    const struct {
+        const char* what;
+        std::function<void(BridgeCall&)> answer;
+        Kind kind;
+        std::string message;
+    } cases[] = {
+        {"let go unanswered", [](BridgeCall&) {}, Kind::failed,
+         "the plugin let the call go without answering it"},
+        {"failed twice",
+         [](BridgeCall& call) {
+             call.failUnanswered("kaputt");
+             call.failUnanswered("again");
+         },
+         Kind::failed, "kaputt"},
+        {"rejected, then failed",
+         [](BridgeCall& call) {
+             call.reject("Nein.");
+             call.failUnanswered("kaputt");
+         },
+         Kind::rejected, "Nein."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BridgeCall::Answer> passedOn;
+        c.answer(*std::make_shared<BridgeCall>(
+            std::map<std::string, std::string>{},
+            [&](const BridgeCall::Answer& answer) { passedOn.push_back(answer); }));
+        ASSERT_EQ(passedOn.size(), 1u);
+        EXPECT_EQ(passedOn[0].kind, c.kind);
+        EXPECT_EQ(passedOn[0].message, c.message);
+    }
 }
 
 TEST(BridgeCallTest, WaitingSeesAnAnswerGivenOnAnotherThread) {

@@ -41,12 +41,13 @@ bool LineReader::Flow::drained() const {
     return lines == 0 || (lines <= maxLinesInFlight / 2 && bytes <= maxBytesInFlight / 2);
 }
 
-LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd)
+LineReader::LineReader(int fd, LineHandler onLine, EndHandler onEnd, WaitHandler onWait)
     : fd_(fd),
       inputOpen_(::fcntl(fd, F_GETFD) >= 0),
       wake_(::eventfd(0, EFD_CLOEXEC)),
       onLine_(std::move(onLine)),
       onEnd_(std::move(onEnd)),
+      onWait_(std::move(onWait)),
       thread_([this] { read(); }) {}
 
 LineReader::~LineReader() {
@@ -130,7 +131,19 @@ bool LineReader::handOn(std::string line) {
         if (flow_->lines >= maxLinesInFlight || flow_->bytes >= maxBytesInFlight) {
             flow_->readerWaits = true;
             // One line always goes, however long it is.
-            flow_->released.wait(lock, [&] { return flow_->stopping || flow_->drained(); });
+            while (!flow_->stopping && !flow_->drained()) {
+                if (onWait_ && !flow_->waitNoticeQueued) {
+                    flow_->waitNoticeQueued = true;
+                    DispatchQueue::main().async([flow = flow_, onWait = onWait_] {
+                        {
+                            std::lock_guard lock(flow->mutex);
+                            flow->waitNoticeQueued = false;
+                        }
+                        onWait();
+                    });
+                }
+                flow_->released.wait(lock);
+            }
             flow_->readerWaits = false;
         }
         if (flow_->stopping) {
@@ -143,7 +156,8 @@ bool LineReader::handOn(std::string line) {
         std::lock_guard lock(flow->mutex);
         --flow->lines;
         flow->bytes -= bytes;
-        if (flow->readerWaits && flow->drained()) {
+        // Woken to go on, or to say again that it waits.
+        if (flow->readerWaits && (flow->drained() || !flow->waitNoticeQueued)) {
             flow->released.notify_all();
         }
     });

@@ -13,8 +13,9 @@
 // Reads lines from a file descriptor on a thread of its own, in large blocks, and hands each to
 // the main queue, in order, followed by one end-of-input notice. Lines in flight are bounded: a
 // line counts until the last holder of its `InFlight` lets go, and the reader waits while too
-// many lines or bytes count, so input piped at once cannot pile up in memory. Destruction stops
-// reading and waits for the thread.
+// many lines or bytes count, so input piped at once cannot pile up in memory. While it waits it
+// says so, again after each let-go that leaves it waiting, so that whatever holds a line only
+// until more input comes can let go. Destruction stops reading and waits for the thread.
 class LineReader {
   public:
     // Held by whatever still has to act on a line.
@@ -22,8 +23,10 @@ class LineReader {
     using LineHandler = std::function<void(std::string line, InFlight inFlight)>;
     // Given why reading failed, or nothing at the end of input or once stopped.
     using EndHandler = std::function<void(std::optional<std::string> failure)>;
+    // On the main queue, while the reader waits for lines in flight to be let go.
+    using WaitHandler = std::function<void()>;
 
-    LineReader(int fd, LineHandler onLine, EndHandler onEnd);
+    LineReader(int fd, LineHandler onLine, EndHandler onEnd, WaitHandler onWait = {});
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -39,6 +42,7 @@ class LineReader {
         std::size_t lines = 0;
         std::size_t bytes = 0;
         bool readerWaits = false;
+        bool waitNoticeQueued = false;
         bool stopping = false;
 
         // Whether a waiting reader may go on; not at once, so it wakes once per many lines.
@@ -57,6 +61,7 @@ class LineReader {
     const int wake_;  // an eventfd that ends a read waiting for input
     const LineHandler onLine_;
     const EndHandler onEnd_;
+    const WaitHandler onWait_;
     const std::shared_ptr<Flow> flow_ = std::make_shared<Flow>();
     std::thread thread_;
 };

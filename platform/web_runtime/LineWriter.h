@@ -23,6 +23,7 @@ class LineWriter {
 
     void write(const boost::json::value& line);
     // The pieces in order, each written from where it is: an answer carries a whole document.
+    // Throws, writing nothing, when a string cannot be converted (memory runs out, say).
     void writePieces(const std::vector<Piece>& line);
 
   private:

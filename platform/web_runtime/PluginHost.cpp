@@ -48,8 +48,7 @@ PluginHost::PluginHost(std::shared_ptr<WebBridge> bridge,
 
 std::optional<std::string> PluginHost::route(const std::string& jsName,
                                              const std::string& methodName,
-                                             std::shared_ptr<BridgeCall> call,
-                                             FailureHandler failed) {
+                                             std::shared_ptr<BridgeCall> call) {
     const auto entry = pluginsByJsName_.find(jsName);
     if (entry == pluginsByJsName_.end()) {
         return "unknown plugin \"" + jsName + "\"";
@@ -59,20 +58,15 @@ std::optional<std::string> PluginHost::route(const std::string& jsName,
         hosted.methodNames.end()) {
         return "plugin \"" + jsName + "\" has no method \"" + methodName + "\"";
     }
-    pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call),
-                         failed = std::move(failed)] {
-        // A method that throws before answering (memory for a document's text ran out, say)
-        // would otherwise leave its call waiting for good.
+    pluginThread_.async([&hosted, selector = selectorOf(methodName), call = std::move(call)] {
+        // Said in place of the plain let-go: memory for a document's text ran out, say.
         try {
             hosted.cls->perform(*hosted.plugin, selector, call);
         } catch (const std::exception& error) {
-            if (failed && call->answerCount() == 0) {
-                failed(error.what());
-            }
+            call->failUnanswered(std::string("the plugin failed before answering: ") +
+                                 error.what());
         } catch (...) {
-            if (failed && call->answerCount() == 0) {
-                failed("an unknown failure");
-            }
+            call->failUnanswered("the plugin failed before answering: an unknown failure");
         }
     });
     return std::nullopt;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,13 +21,11 @@ class PluginHost {
     // cannot run without the plugins it was built with.
     PluginHost(std::shared_ptr<WebBridge> bridge, const std::vector<std::string>& pluginClassNames);
 
-    // Plugin thread: the method threw `reason` before it answered its call.
-    using FailureHandler = std::function<void(const std::string& reason)>;
-
-    // Hands the call to the plugin thread, which holds it until the method has returned. Gives a
-    // message for an unknown plugin or method, and then the call is not delivered.
+    // Hands the call to the plugin thread, which holds it until the method has returned; a
+    // method that throws before answering fails the call with what it threw. Gives a message for
+    // an unknown plugin or method, and then the call is not delivered.
     std::optional<std::string> route(const std::string& jsName, const std::string& methodName,
-                                     std::shared_ptr<BridgeCall> call, FailureHandler failed = {});
+                                     std::shared_ptr<BridgeCall> call);
 
     // Returns once every call routed so far has been delivered and its method has returned.
     void waitForDeliveredCalls();

@@ -1,39 +1,67 @@
 #include "platform/web_runtime/ScriptCalls.h"
 
+#include <exception>
 #include <utility>
-#include <vector>
 
 std::shared_ptr<BridgeCall> ScriptCalls::open(std::string idJson,
                                               std::map<std::string, std::string> options,
-                                              std::shared_ptr<const void> heldWhileAlive) {
+                                              std::shared_ptr<const void> inFlight) {
     {
         std::lock_guard lock(mutex_);
-        if (!waiting_.insert(idJson).second) {
+        if (!waiting_.try_emplace(idJson, Waiting{std::move(inFlight)}).second) {
             return nullptr;
         }
     }
-    return std::make_shared<BridgeCall>(
-        std::move(options),
-        [calls = shared_from_this(), idJson = std::move(idJson),
-         heldWhileAlive = std::move(heldWhileAlive)](const BridgeCall::Answer& answer) {
-            calls->answered(idJson, answer);
-        });
+    try {
+        return std::make_shared<BridgeCall>(
+            std::move(options),
+            [calls = shared_from_this(), idJson](const BridgeCall::Answer& answer) {
+                calls->answered(idJson, answer);
+            });
+    } catch (...) {
+        // No call holds the ID, so it must not stay taken.
+        std::lock_guard lock(mutex_);
+        waiting_.erase(idJson);
+        throw;
+    }
 }
 
-void ScriptCalls::discard(const std::string& idJson) {
+std::vector<std::string> ScriptCalls::waitingIds() const {
     std::lock_guard lock(mutex_);
-    waiting_.erase(idJson);
+    std::vector<std::string> ids;
+    for (const auto& [id, waiting] : waiting_) {
+        ids.push_back(id);
+    }
+    return ids;
 }
 
-void ScriptCalls::failed(const std::string& idJson, const std::string& reason) {
-    discard(idJson);
-    const std::string message = "the plugin failed before answering: " + reason;
-    writer_->writePieces({{R"({"call":)"}, {idJson}, {R"(,"error":)"}, {message, true}, {"}"}});
+void ScriptCalls::letGoOfInFlight(const std::vector<std::string>& ids) {
+    std::vector<std::shared_ptr<const void>> released;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& id : ids) {
+            if (const auto entry = waiting_.find(id); entry != waiting_.end()) {
+                released.push_back(std::move(entry->second.inFlight));
+            }
+        }
+    }
+    // Let go of outside the lock: a mark's last holder may wake the reader.
 }
 
-std::size_t ScriptCalls::waiting() const {
-    std::lock_guard lock(mutex_);
-    return waiting_.size();
+void ScriptCalls::abandonWaiting(const std::string& reason) {
+    std::vector<std::string> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, waiting] : waiting_) {
+            if (!waiting.abandoned) {
+                waiting.abandoned = true;
+                ids.push_back(id);
+            }
+        }
+    }
+    for (const auto& id : ids) {
+        writeError(id, reason);
+    }
 }
 
 void ScriptCalls::answered(const std::string& idJson, const BridgeCall::Answer& answer) {
@@ -43,10 +71,34 @@ void ScriptCalls::answered(const std::string& idJson, const BridgeCall::Answer& 
                               {R"(,"error":"the plugin answered this call again; ignored"})"}});
         return;
     }
-    discard(idJson);
-    if (answer.kind == BridgeCall::Answer::Kind::rejected) {
-        writer_->writePieces(
-            {{R"({"call":)"}, {idJson}, {R"(,"reject":)"}, {answer.message, true}, {"}"}});
+    Waiting waiting;
+    {
+        // Free before the line goes: a script may send the next call under the ID at once.
+        std::lock_guard lock(mutex_);
+        auto entry = waiting_.extract(idJson);
+        if (!entry) {
+            return;
+        }
+        waiting = std::move(entry.mapped());
+    }
+    if (waiting.abandoned) {
+        return;
+    }
+    try {
+        writeAnswer(idJson, answer);
+    } catch (const std::exception& error) {
+        writeError(idJson, std::string("the answer could not be written: ") + error.what());
+    }
+}
+
+void ScriptCalls::writeAnswer(const std::string& idJson, const BridgeCall::Answer& answer) {
+    using Kind = BridgeCall::Answer::Kind;
+    if (answer.kind != Kind::resolved) {
+        writer_->writePieces({{R"({"call":)"},
+                              {idJson},
+                              {answer.kind == Kind::rejected ? R"(,"reject":)" : R"(,"error":)"},
+                              {answer.message, true},
+                              {"}"}});
         return;
     }
     // Written from the result itself: its texts may hold a whole document.
@@ -59,4 +111,8 @@ void ScriptCalls::answered(const std::string& idJson, const BridgeCall::Answer& 
     }
     line.push_back({"}}"});
     writer_->writePieces(line);
+}
+
+void ScriptCalls::writeError(const std::string& idJson, const std::string& message) {
+    writer_->writePieces({{R"({"call":)"}, {idJson}, {R"(,"error":)"}, {message, true}, {"}"}});
 }

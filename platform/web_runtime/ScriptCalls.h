@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/web_runtime/LineWriter.h"
 #include "runtime_interface/BridgeCall.h"
@@ -18,23 +18,33 @@ class ScriptCalls : public std::enable_shared_from_this<ScriptCalls> {
 
     // A call under the ID written as `idJson` (JSON text, so 1 and "1" stay apart) whose answers
     // are written as lines; null when a call under the same ID still waits for its answer. The
-    // call holds `heldWhileAlive` until the last holder of the call lets it go, which is once it
-    // has been answered.
+    // ID is free again before the answer's line is written. `inFlight` is held until the call
+    // is answered or let go of by `letGoOfInFlight`.
     std::shared_ptr<BridgeCall> open(std::string idJson, std::map<std::string, std::string> options,
-                                     std::shared_ptr<const void> heldWhileAlive = {});
+                                     std::shared_ptr<const void> inFlight = {});
 
-    // Drops a call that was opened but could not be delivered.
-    void discard(const std::string& idJson);
+    // The IDs of the calls that wait for their answer.
+    std::vector<std::string> waitingIds() const;
 
-    // Any thread. Drops a call whose plugin failed before answering it and says so in its place.
-    void failed(const std::string& idJson, const std::string& reason);
+    // Any thread. The calls under `ids` that still wait hold their in-flight marks no longer.
+    void letGoOfInFlight(const std::vector<std::string>& ids);
 
-    std::size_t waiting() const;
+    // Any thread. Answers every waiting call with an error line for `reason`; what the call is
+    // answered later is dropped, so each call keeps one line.
+    void abandonWaiting(const std::string& reason);
 
   private:
+    struct Waiting {
+        std::shared_ptr<const void> inFlight;
+        bool abandoned = false;
+    };
+
     void answered(const std::string& idJson, const BridgeCall::Answer& answer);
+    // The answer's line; its texts are converted before anything is written.
+    void writeAnswer(const std::string& idJson, const BridgeCall::Answer& answer);
+    void writeError(const std::string& idJson, const std::string& message);
 
     const std::shared_ptr<LineWriter> writer_;
     mutable std::mutex mutex_;
-    std::set<std::string> waiting_;
+    std::map<std::string, Waiting> waiting_;
 };

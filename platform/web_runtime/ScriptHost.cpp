@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <new>
 #include <utility>
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -12,13 +13,18 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScene.h"
 #include "platform/uikit/UISceneDelegate.h"
+#include "platform/web_runtime/CallIdReader.h"
 #include "platform/web_runtime/PlatformJson.h"
+#include "platform/web_runtime/SurrogateEscapes.h"
 #include "runtime_interface/WebHostController.h"
 
 using boost::json::object;
 using boost::json::value;
 
 namespace {
+
+// How often a watch for loads to end looks whether its host is going.
+constexpr auto loadWatchStep = std::chrono::milliseconds(100);
 
 std::shared_ptr<UISceneDelegate> sceneDelegateOf(const std::shared_ptr<UIScene>& scene) {
     if (!scene || !scene->delegate()) {
@@ -57,21 +63,93 @@ ScriptHost::ScriptHost(std::shared_ptr<WebBridge> bridge,
     });
 }
 
+ScriptHost::~ScriptHost() { endLoadWatch(); }
+
+void ScriptHost::endLoadWatch() {
+    std::lock_guard lock(loadWatchMutex_);
+    loadWatchEnded_ = true;
+}
+
+bool ScriptHost::loadWatchEnded() {
+    std::lock_guard lock(loadWatchMutex_);
+    return loadWatchEnded_;
+}
+
 void ScriptHost::handleLine(std::string text, std::shared_ptr<const void> inFlight) {
-    {
-        boost::json::error_code error;
-        value parsed = boost::json::parse(text, error);
-        // The text goes before the line acts: it may be as large as a document.
-        text = {};
-        const bool isJson = !error;
-        entries_.emplace_back(Line{std::move(parsed), isJson, std::move(inFlight)});
+    if (text.find('\\') != std::string::npos) {
+        replaceLoneSurrogateEscapes(text);
     }
+    Line line{{}, {}, std::move(inFlight)};
+    try {
+        boost::json::error_code error;
+        line.value = boost::json::parse(text, error);
+        if (error) {
+            line.refusal = Refusal{"not a JSON line", std::nullopt};
+        }
+    } catch (const std::bad_alloc&) {
+        line.value = nullptr;
+        line.refusal = Refusal{"not enough memory to read the line", CallIdReader::read(text)};
+    }
+    // The text goes before the line acts: it may be as large as a document.
+    text = {};
+    entries_.emplace_back(std::move(line));
     serveEntries();
 }
 
 void ScriptHost::endOfInput(std::function<void()> finished) {
-    entries_.emplace_back(EndOfInput{std::move(finished)});
+    entries_.emplace_back(EndOfInput{[this, finished = std::move(finished)] {
+        // A driver gets a line for every call, also for one that only the user could answer.
+        const auto presenter = bridge_->viewController();
+        const bool editorShown =
+            std::dynamic_pointer_cast<EKEventEditViewController>(
+                presenter ? presenter->presentedViewController() : nullptr) != nullptr;
+        calls_->abandonWaiting(editorShown
+                                   ? "the input ended while the call still waited for the editor"
+                                   : "the input ended before the call was answered");
+        // No line comes that a waiting call could let in, and the process may end once
+        // `finished` returns: the watch must post nothing to a main queue that is going.
+        endLoadWatch();
+        finished();
+    }});
     serveEntries();
+}
+
+void ScriptHost::letGoOfCallsWaitingForInput() {
+    if (inputWaitCheck_ != InputWaitCheck::none) {
+        inputWaitCheck_ = InputWaitCheck::again;
+        return;
+    }
+    inputWaitCheck_ = InputWaitCheck::running;
+    checkForCallsWaitingForInput();
+}
+
+void ScriptHost::checkForCallsWaitingForInput() {
+    // Once the calls delivered so far have returned and what they queued for the main thread
+    // has run, only a clipboard load or a later line can answer one of them.
+    plugins_.waitForDeliveredCalls();
+    DispatchQueue::main().async([this, delivered = calls_->waitingIds()] {
+        if (!NSItemProvider::waitForAllLoadsToFinish(std::chrono::milliseconds(0))) {
+            loadWatch_.async([this] {
+                while (!NSItemProvider::waitForAllLoadsToFinish(loadWatchStep)) {
+                    if (loadWatchEnded()) {
+                        return;
+                    }
+                }
+                // Under the lock: once the watch has ended, nothing more is posted for it.
+                std::lock_guard lock(loadWatchMutex_);
+                if (!loadWatchEnded_) {
+                    DispatchQueue::main().async([this] { checkForCallsWaitingForInput(); });
+                }
+            });
+            return;
+        }
+        calls_->letGoOfInFlight(delivered);
+        const bool again = inputWaitCheck_ == InputWaitCheck::again;
+        inputWaitCheck_ = InputWaitCheck::none;
+        if (again) {
+            letGoOfCallsWaitingForInput();
+        }
+    });
 }
 
 bool ScriptHost::waitsForEarlierCalls(const Entry& entry) {
@@ -106,8 +184,9 @@ void ScriptHost::serveEntries() {
 }
 
 void ScriptHost::act(Line line) {
-    if (!line.isJson) {
-        writeError("not a JSON line");
+    if (line.refusal) {
+        const auto& [message, callIdJson] = *line.refusal;
+        writeError(message, callIdJson ? &*callIdJson : nullptr);
         return;
     }
     if (!line.value.is_object()) {
@@ -135,14 +214,20 @@ void ScriptHost::act(Line line) {
         }
     } catch (const LineError& error) {
         writeError(error.what());
+    } catch (const std::bad_alloc&) {
+        // Memory for an option's copy, say; an opened call is failed where it is opened.
+        const value* id = fields.if_contains("call");
+        const bool echoed = id != nullptr && (id->is_string() || id->is_int64() || id->is_uint64());
+        const std::string idJson = echoed ? boost::json::serialize(*id) : std::string();
+        writeError("not enough memory to act on the line", echoed ? &idJson : nullptr);
     }
 }
 
 void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFlight) {
     const value& id = line.at("call");
     if (id.is_double()) {
-        // A double may hold two different IDs as one; whole numbers of 64 bits are held exactly.
-        throw LineError("a number in \"call\" must be a whole number of at most 64 bits");
+        // A double may hold two different IDs as one; integers of 64 bits are held exactly.
+        throw LineError("a number in \"call\" must be written as an integer of at most 64 bits");
     }
     if (!id.is_string() && !id.is_number()) {
         throw LineError("\"call\" must be a string or a number");
@@ -169,19 +254,18 @@ void ScriptHost::handleCall(const object& line, std::shared_ptr<const void> inFl
     }
     // The line stays in flight while its call waits, so calls whose answers come later (a
     // clipboard item's load) cannot pile up either.
-    auto call = calls_->open(idJson, std::move(options), std::move(inFlight));
+    const auto call = calls_->open(idJson, std::move(options), std::move(inFlight));
     if (!call) {
         writeError("a call with this ID still waits for its answer", &idJson);
         return;
     }
-    auto failed = [calls = calls_, idJson](const std::string& reason) {
-        calls->failed(idJson, reason);
-    };
-    if (auto refused =
-            plugins_.route(std::string(plugin->get_string()), std::string(method->get_string()),
-                           std::move(call), std::move(failed))) {
-        calls_->discard(idJson);
-        writeError(*refused, &idJson);
+    try {
+        if (auto refused = plugins_.route(std::string(plugin->get_string()),
+                                          std::string(method->get_string()), call)) {
+            call->failUnanswered(std::move(*refused));
+        }
+    } catch (const std::bad_alloc&) {
+        call->failUnanswered("not enough memory to act on the line");
     }
 }
 

@@ -46,6 +46,19 @@ class EchoPlugin : public NativePlugin, public PluginDescription {
     }
     void keep(std::shared_ptr<BridgeCall> call) { keptCall = std::move(call); }
     void fail(std::shared_ptr<BridgeCall>) { throw std::runtime_error("kaputt"); }
+    void failOddly(std::shared_ptr<BridgeCall>) { throw 42; }
+    void drop(std::shared_ptr<BridgeCall>) {}
+    // Answered on a load thread once the test lets the load go.
+    void load(std::shared_ptr<BridgeCall> call) {
+        const auto provider = std::make_shared<NSItemProvider>(
+            std::vector<std::string>{"test.type"}, std::nullopt, [] {
+                loadMayEnd.wait();
+                return NSItemProvider::Delivery{};
+            });
+        provider->loadDataRepresentationForTypeIdentifier(
+            "test.type",
+            [call](std::optional<Data>, std::shared_ptr<NSError>) { call->resolve({}); });
+    }
     void answerThenFail(std::shared_ptr<BridgeCall> call) {
         call->resolve({});
         throw std::runtime_error("kaputt");
@@ -53,6 +66,7 @@ class EchoPlugin : public NativePlugin, public PluginDescription {
 
     // Read on the main thread once the call has been delivered.
     static inline std::shared_ptr<BridgeCall> keptCall;
+    static inline std::shared_future<void> loadMayEnd;
 
   private:
     const std::string identifier_ = "TestEchoPlugin";
@@ -63,7 +77,10 @@ class EchoPlugin : public NativePlugin, public PluginDescription {
         std::make_shared<PluginMethodSpec>("twice", "promise"),
         std::make_shared<PluginMethodSpec>("keep", "promise"),
         std::make_shared<PluginMethodSpec>("fail", "promise"),
-        std::make_shared<PluginMethodSpec>("answerThenFail", "promise")};
+        std::make_shared<PluginMethodSpec>("answerThenFail", "promise"),
+        std::make_shared<PluginMethodSpec>("failOddly", "promise"),
+        std::make_shared<PluginMethodSpec>("drop", "promise"),
+        std::make_shared<PluginMethodSpec>("load", "promise")};
 };
 
 const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
@@ -74,7 +91,10 @@ const auto echoClass = defineClass<EchoPlugin>("TestEchoPlugin")
                            .method("twice:", &EchoPlugin::twice)
                            .method("keep:", &EchoPlugin::keep)
                            .method("fail:", &EchoPlugin::fail)
-                           .method("answerThenFail:", &EchoPlugin::answerThenFail);
+                           .method("answerThenFail:", &EchoPlugin::answerThenFail)
+                           .method("failOddly:", &EchoPlugin::failOddly)
+                           .method("drop:", &EchoPlugin::drop)
+                           .method("load:", &EchoPlugin::load);
 
 class ScriptHostTest : public ::testing::Test {
   protected:
@@ -191,17 +211,100 @@ TEST_F(ScriptHostTest, ASecondAnswerIsReportedAndNeverWrittenAsAnAnswer) {
     EXPECT_TRUE(written[1].at("error").is_string());
 }
 
-TEST_F(ScriptHostTest, AMethodThatFailsBeforeAnsweringFreesItsIdWithAnError) {
-    auto written = exchange({R"({"call": 1, "plugin": "Echo", "method": "fail"})",
-                             R"({"call": 2, "plugin": "Echo", "method": "answerThenFail"})"});
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0].at("call"), 1);
-    EXPECT_EQ(written[0].at("error"), "the plugin failed before answering: kaputt");
-    EXPECT_EQ(written[1], boost::json::parse(R"({"call": 2, "resolve": {}})"));
+TEST_F(ScriptHostTest, ACallLeftUnansweredGetsAnErrorLineAndFreesItsId) {
+    const struct {
+        const char* method;
+        const char* error;
+    } cases[] = {
+        {"fail", "the plugin failed before answering: kaputt"},
+        {"failOddly", "the plugin failed before answering: an unknown failure"},
+        {"drop", "the plugin let the call go without answering it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto written = exchange(
+            {std::string(R"({"call": 1, "plugin": "Echo", "method": ")") + c.method + R"("})"});
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0], value({{"call", 1}, {"error", c.error}}));
 
-    written = exchange({R"({"call": 1, "plugin": "Echo", "method": "echo"})"});
+        written = exchange({R"({"call": 1, "plugin": "Echo", "method": "echo"})"});
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_TRUE(written[0].as_object().contains("resolve"));
+    }
+    const auto written = exchange({R"({"call": 2, "plugin": "Echo", "method": "answerThenFail"})"});
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_TRUE(written[0].as_object().contains("resolve"));
+    EXPECT_EQ(written[0], boost::json::parse(R"({"call": 2, "resolve": {}})"));
+}
+
+TEST_F(ScriptHostTest, AtTheEndOfInputACallStillWaitingGetsAnErrorLineAndNoMore) {
+    exchange({R"({"call": "k", "plugin": "Echo", "method": "keep"})"});
+    bool finished = false;
+    host_.endOfInput([&] { finished = true; });
+    DispatchQueue::main().runUntilIdle();
+    EXPECT_TRUE(finished);
+    std::exchange(EchoPlugin::keptCall, nullptr)->resolve({});  // too late: written nowhere
+    EXPECT_EQ(exchange({}),
+              std::vector<value>{boost::json::parse(
+                  R"({"call": "k", "error": "the input ended before the call was answered"})")});
+}
+
+TEST_F(ScriptHostTest, LoneSurrogateEscapesReachThePluginAsReplacementCharacters) {
+    const struct {
+        const char* what;
+        std::string escaped;
+        std::string received;
+    } cases[] = {
+        {"a high one at the end", R"(Zahnarzt \ud83d)", "Zahnarzt \uFFFD"},
+        {"a high one before text", R"(\ud83dx)", "\uFFFDx"},
+        {"a high one before another escape", R"(\uD83D\n)", "\uFFFD\n"},
+        {"a low one alone", R"(a\ude00b)", "a\uFFFDb"},
+        {"a reversed pair", R"(\ude00\ud83d)", "\uFFFD\uFFFD"},
+        {"a high one before a pair", R"(\ud83d\ud83d\ude00)", "\uFFFD😀"},
+        {"a pair", R"(\ud83d\ude00)", "😀"},
+        {"an escaped backslash before u", R"(\\ud83d)", "\\ud83d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto written =
+            exchange({R"({"call": 1, "plugin": "Echo", "method": "echo", "options": {"text": ")" +
+                      c.escaped + R"("}})"});
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].at("resolve").at("text"), value(c.received));
+    }
+}
+
+TEST_F(ScriptHostTest, CallsOnlyALaterLineCanAnswerLetGoOfTheirLinesOnceNoLoadCanAnswerThem) {
+    std::promise<void> loadEnds;
+    EchoPlugin::loadMayEnd = loadEnds.get_future().share();
+    // Let go on the main thread or on a load thread.
+    std::atomic<bool> keptReleased = false;
+    std::atomic<bool> loadedReleased = false;
+    const auto inFlight = [](std::atomic<bool>& released) {
+        return std::shared_ptr<const void>(&released, [](const void* flag) {
+            *static_cast<std::atomic<bool>*>(const_cast<void*>(flag)) = true;
+        });
+    };
+    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight(keptReleased));
+    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "load"})",
+                     inFlight(loadedReleased));
+    host_.letGoOfCallsWaitingForInput();
+    DispatchQueue::main().runUntilIdle();
+    // The running load could answer either call.
+    EXPECT_FALSE(keptReleased);
+    EXPECT_FALSE(loadedReleased);
+
+    loadEnds.set_value();
+    for (int step = 0; step < 100 && !keptReleased; ++step) {
+        DispatchQueue::main().waitAndRunUntilIdle(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(loadedReleased);
+    EXPECT_TRUE(keptReleased);
+    // Let go of its line, the call still waits for its answer.
+    std::exchange(EchoPlugin::keptCall, nullptr)->resolve({});
+    const auto written = exchange({});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], boost::json::parse(R"({"call": 2, "resolve": {}})"));
+    EXPECT_EQ(written[1], boost::json::parse(R"({"call": 1, "resolve": {}})"));
 }
 
 TEST_F(ScriptHostTest, ACallLineStaysInFlightUntilItsCallIsAnsweredAndLetGo) {

@@ -71,7 +71,8 @@ void WebRuntime::start(const std::shared_ptr<UIScene>& scene) {
         [this](std::string line, LineReader::InFlight inFlight) {
             scriptHost_->handleLine(std::move(line), std::move(inFlight));
         },
-        [this](const std::optional<std::string>& failure) { finish(failure); });
+        [this](const std::optional<std::string>& failure) { finish(failure); },
+        [this] { scriptHost_->letGoOfCallsWaitingForInput(); });
 }
 
 void WebRuntime::finish(const std::optional<std::string>& readFailure) {

@@ -3,8 +3,9 @@
 
 #include <unistd.h>
 
-#include <iostream>
+#include <ostream>
 
+#include "platform/web_runtime/DescriptorStreamBuffer.h"
 #include "platform/web_runtime/WebRuntime.h"
 
 namespace {
@@ -14,7 +15,9 @@ const std::vector<std::string> pluginClassNames = {"KalenderTerminPlugin",
                                                    "BelegZwischenablagePlugin"};
 
 [[maybe_unused]] const bool loaded = [] {
-    static WebRuntime runtime(STDIN_FILENO, std::cout, pluginClassNames);
+    static DescriptorStreamBuffer standardOutputBuffer(STDOUT_FILENO);
+    static std::ostream standardOutput(&standardOutputBuffer);
+    static WebRuntime runtime(STDIN_FILENO, standardOutput, pluginClassNames);
     SceneEventForwarder::shared()->setObserver(
         [](const SceneEventForwarder::Event& event) { runtime.sceneEventForwarded(event); });
     return true;
