@@ -31,3 +31,11 @@ inline std::int64_t yearOfDay(std::int64_t days) {
     const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
     return yearOfEra + era * 400 + (shiftedMonth >= 10 ? 1 : 0);
 }
+
+// Seconds from 1970-01-01 00:00 to a wall time given as ICU's calendar fields: era 0 counts its
+// years backwards, months run from 0.
+inline std::int64_t secondsOfFields(int era, std::int64_t year, std::int64_t month,
+                                    std::int64_t day, std::int64_t millis) {
+    const std::int64_t extendedYear = era == 0 ? 1 - year : year;
+    return daysFromCivil(extendedYear, month + 1, day) * 86400 + floorDivide(millis, 1000);
+}

@@ -247,9 +247,7 @@ int32_t PosixTimeZone::getOffset(uint8_t era, int32_t year, int32_t month, int32
     if (U_FAILURE(status)) {
         return 0;
     }
-    const std::int64_t extendedYear = era == 0 ? 1 - static_cast<std::int64_t>(year) : year;
-    const std::int64_t localStandardSeconds =
-        daysFromCivil(extendedYear, month + 1, day) * secondsPerDay + floorDivide(millis, 1000);
+    const std::int64_t localStandardSeconds = secondsOfFields(era, year, month, day, millis);
     return static_cast<int32_t>(offsetAt(localStandardSeconds - toDaylight_.offset) * 1000);
 }
 

@@ -261,9 +261,7 @@ int32_t ZoneFileTimeZone::getOffset(uint8_t era, int32_t year, int32_t month, in
     if (U_FAILURE(status)) {
         return 0;
     }
-    const std::int64_t extendedYear = era == 0 ? 1 - static_cast<std::int64_t>(year) : year;
-    const std::int64_t wallSeconds =
-        daysFromCivil(extendedYear, month + 1, day) * 86400 + floorDivide(millis, 1000);
+    const std::int64_t wallSeconds = secondsOfFields(era, year, month, day, millis);
     return static_cast<int32_t>(rules_->offsetAt(rules_->spanReadingWallTime(wallSeconds)) * 1000);
 }
 
