@@ -21,20 +21,6 @@ constexpr std::size_t blockSize = std::size_t{1} << 20;
 constexpr std::size_t maxLinesInFlight = 1024;
 constexpr std::size_t maxBytesInFlight = std::size_t{16} << 20;
 
-// Capacity not yet written costs no memory, so a line longer than a block grows in large steps,
-// each copying what was read so far. Without the room for a step it grows as strings do.
-void appendToLine(std::string& line, std::string_view piece) {
-    const std::size_t needed = line.size() + piece.size();
-    if (needed > line.capacity() && needed > blockSize) {
-        try {
-            line.reserve(8 * needed);
-        } catch (const std::bad_alloc&) {
-            // the plain growth below may still find room
-        }
-    }
-    line.append(piece);
-}
-
 }  // namespace
 
 bool LineReader::Flow::drained() const {
@@ -70,7 +56,7 @@ void LineReader::stop() {
 
 void LineReader::read() {
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-    std::string partial;  // the line read so far, whose end has not come yet
+    LineBuffer partial;  // the line read so far, whose end has not come yet
     std::optional<std::string> failure;
     if (!inputOpen_) {
         failure = std::strerror(EBADF);
@@ -87,11 +73,17 @@ void LineReader::read() {
             std::string_view rest(block.get(), static_cast<std::size_t>(got));
             for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
                  end = rest.find('\n')) {
-                appendToLine(partial, rest.substr(0, end));
+                LineBuffer line;
+                if (partial.empty()) {
+                    line = LineBuffer(rest.substr(0, end));
+                } else {
+                    partial.append(rest.substr(0, end));
+                    line = std::move(partial);
+                }
                 rest.remove_prefix(end + 1);
-                stopped = !handOn(std::exchange(partial, {}));
+                stopped = !handOn(std::move(line));
             }
-            appendToLine(partial, rest);
+            partial.append(rest);
         } catch (const std::bad_alloc&) {
             failure = "a line too long for memory";
             break;
@@ -124,7 +116,7 @@ long LineReader::readBlock(char* block, std::optional<std::string>& failure) {
     }
 }
 
-bool LineReader::handOn(std::string line) {
+bool LineReader::handOn(LineBuffer line) {
     const std::size_t bytes = line.size();
     {
         std::unique_lock lock(flow_->mutex);
@@ -161,9 +153,11 @@ bool LineReader::handOn(std::string line) {
             flow->released.notify_all();
         }
     });
-    DispatchQueue::main().async(
-        [this, line = std::move(line), inFlight = std::move(inFlight)]() mutable {
-            onLine_(std::move(line), std::move(inFlight));
-        });
+    // Shared only to travel in a copyable block; the line itself moves on.
+    line.shrinkToFit();
+    DispatchQueue::main().async([this, line = std::make_shared<LineBuffer>(std::move(line)),
+                                 inFlight = std::move(inFlight)]() mutable {
+        onLine_(std::move(*line), std::move(inFlight));
+    });
     return true;
 }

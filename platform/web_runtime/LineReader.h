@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/web_runtime/LineBuffer.h"
+
 // Reads lines from a file descriptor on a thread of its own, in large blocks, and hands each to
 // the main queue, in order, followed by one end-of-input notice. Lines in flight are bounded: a
 // line counts until the last holder of its `InFlight` lets go, and the reader waits while too
@@ -20,7 +22,7 @@ class LineReader {
   public:
     // Held by whatever still has to act on a line.
     using InFlight = std::shared_ptr<const void>;
-    using LineHandler = std::function<void(std::string line, InFlight inFlight)>;
+    using LineHandler = std::function<void(LineBuffer line, InFlight inFlight)>;
     // Given why reading failed, or nothing at the end of input or once stopped.
     using EndHandler = std::function<void(std::optional<std::string> failure)>;
     // On the main queue, while the reader waits for lines in flight to be let go.
@@ -53,7 +55,7 @@ class LineReader {
     // Reads what is there; 0 at the end of input or once stopped, -1 on failure.
     long readBlock(char* block, std::optional<std::string>& failure);
     // Waits for room, then posts the line; false once stopped.
-    bool handOn(std::string line);
+    bool handOn(LineBuffer line);
 
     const int fd_;
     // Checked first: a closed descriptor's number goes to the next one opened, the eventfd too.

@@ -67,8 +67,8 @@ TEST_F(LineReaderTest, HandsOnEveryLineInOrderAndWaitsWhileTooManyAreInFlight) {
     bool holding = true;
     LineReader reader(
         fds_[0],
-        [&](std::string line, LineReader::InFlight inFlight) {
-            received.push_back(std::move(line));
+        [&](LineBuffer line, LineReader::InFlight inFlight) {
+            received.emplace_back(line.view());
             if (holding) {
                 held.push_back(std::move(inFlight));
             }
@@ -105,8 +105,8 @@ TEST_F(LineReaderTest, WaitsWhileTooManyBytesAreInFlightAndSaysSoAgainAfterALetG
     int notices = 0;
     LineReader reader(
         fds_[0],
-        [&](std::string text, LineReader::InFlight inFlight) {
-            EXPECT_EQ(text, line);
+        [&](LineBuffer text, LineReader::InFlight inFlight) {
+            EXPECT_EQ(text.view(), line);
             ++received;
             held.push_back(std::move(inFlight));
         },
@@ -139,7 +139,7 @@ TEST_F(LineReaderTest, WaitsWhileTooManyBytesAreInFlightAndSaysSoAgainAfterALetG
 
 TEST_F(LineReaderTest, StopEndsAReadThatWaitsForInput) {
     LineReader reader(
-        fds_[0], [](std::string, LineReader::InFlight) { ADD_FAILURE() << "no line was sent"; },
+        fds_[0], [](LineBuffer, LineReader::InFlight) { ADD_FAILURE() << "no line was sent"; },
         [&](const std::optional<std::string>& failure) {
             EXPECT_EQ(failure, std::nullopt);
             ended_ = true;

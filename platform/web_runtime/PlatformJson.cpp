@@ -69,9 +69,12 @@ value optionalText(const std::optional<std::string>& text) {
     return text ? value(*text) : value(nullptr);
 }
 
-Data base64(const value& entry, const std::string& what) {
-    // Decoded from where the parser left it: the text may be a whole document.
-    auto data = Data::fromBase64EncodedString(textView(entry, what));
+// `elsewhere`, when given, is the text for which the entry holds "".
+Data base64(const value& entry, const std::string& what,
+            const std::optional<std::string_view>& elsewhere) {
+    // Decoded from where it lies: the text may be a whole document.
+    const std::string_view inValue = textView(entry, what);
+    auto data = Data::fromBase64EncodedString(elsewhere ? *elsewhere : inValue);
     if (!data) {
         throw LineError(what + " is not Base64");
     }
@@ -87,6 +90,7 @@ std::shared_ptr<URL> url(const std::string& value) {
 }
 
 std::shared_ptr<NSItemProvider> itemProvider(const value& item,
+                                             const std::optional<std::string_view>& dataElsewhere,
                                              const std::shared_ptr<const void>& heldByItems) {
     requireOnly(item, "an item", {"types", "suggestedName", "data", "file", "error"});
     const value* types = field(item, "types");
@@ -104,7 +108,7 @@ std::shared_ptr<NSItemProvider> itemProvider(const value& item,
     }
     std::optional<Data> bytes;
     if (data != nullptr) {
-        bytes = base64(*data, "\"data\"");
+        bytes = base64(*data, "\"data\"", dataElsewhere);
     }
     std::optional<std::string> path;
     if (file != nullptr) {
@@ -135,11 +139,13 @@ std::shared_ptr<NSItemProvider> itemProvider(const value& item,
 }  // namespace
 
 UIPasteboard::Contents pasteboardContentsFromJson(const value& description,
+                                                  const PasteboardDocuments& documents,
                                                   const std::shared_ptr<const void>& heldByItems) {
     requireOnly(description, "\"pasteboard\"", {"pdf", "urls", "items"});
     UIPasteboard::Contents contents;
     if (const value* pdf = field(description, "pdf")) {
-        contents.dataByType.emplace(UTType::pdf().identifier(), base64(*pdf, "\"pdf\""));
+        contents.dataByType.emplace(UTType::pdf().identifier(),
+                                    base64(*pdf, "\"pdf\"", documents.pdf));
     }
     if (const value* urls = field(description, "urls")) {
         contents.urls.emplace();
@@ -151,8 +157,11 @@ UIPasteboard::Contents pasteboardContentsFromJson(const value& description,
         if (!items->is_array()) {
             throw LineError("\"items\" must be a list");
         }
-        for (const auto& item : items->get_array()) {
-            contents.itemProviders.push_back(itemProvider(item, heldByItems));
+        const auto& list = items->get_array();
+        for (std::size_t at = 0; at < list.size(); ++at) {
+            const auto& data = documents.itemData;
+            contents.itemProviders.push_back(
+                itemProvider(list[at], at < data.size() ? data[at] : std::nullopt, heldByItems));
         }
     }
     return contents;

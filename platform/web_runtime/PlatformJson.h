@@ -2,9 +2,12 @@
 
 #include <boost/json/value.hpp>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/uikit/UIPasteboard.h"
 
@@ -18,11 +21,19 @@ struct LineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The Base64 texts of a "pasteboard" description's documents that lie outside its value, where
+// each holds "" instead: the "pdf", and the "data" of the items by their place in "items".
+struct PasteboardDocuments {
+    std::optional<std::string_view> pdf;
+    std::vector<std::optional<std::string_view>> itemData;
+};
+
 // {"pdf": Base64, "urls": [URL, ...], "items": [{"types": [...], "suggestedName": ...,
 // "data": Base64, "file": path, "error": message}, ...]}, every field optional. Each item, and
 // each load of one, keeps `heldByItems` for as long as it lives.
 UIPasteboard::Contents pasteboardContentsFromJson(
-    const boost::json::value& description, const std::shared_ptr<const void>& heldByItems = {});
+    const boost::json::value& description, const PasteboardDocuments& documents = {},
+    const std::shared_ptr<const void>& heldByItems = {});
 
 // [URL, ...]
 std::set<std::shared_ptr<UIOpenURLContext>> openURLContextsFromJson(const boost::json::value& urls);

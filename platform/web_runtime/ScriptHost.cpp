@@ -1,7 +1,6 @@
 #include "platform/web_runtime/ScriptHost.h"
 
 #include <boost/json/object.hpp>
-#include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <new>
 #include <utility>
@@ -75,23 +74,23 @@ bool ScriptHost::loadWatchEnded() {
     return loadWatchEnded_;
 }
 
-void ScriptHost::handleLine(std::string text, std::shared_ptr<const void> inFlight) {
-    if (text.find('\\') != std::string::npos) {
-        replaceLoneSurrogateEscapes(text);
+void ScriptHost::handleLine(LineBuffer text, std::shared_ptr<const void> inFlight) {
+    if (text.view().find('\\') != std::string_view::npos) {
+        replaceLoneSurrogateEscapes({text.data(), text.size()});
     }
     Line line{{}, {}, std::move(inFlight)};
     try {
         boost::json::error_code error;
-        line.value = boost::json::parse(text, error);
+        line.parsed = ParsedLine::parse(text, error);
+        // What the parse left is no document: it goes before the line acts.
+        text = {};
         if (error) {
             line.refusal = Refusal{"not a JSON line", std::nullopt};
         }
     } catch (const std::bad_alloc&) {
-        line.value = nullptr;
-        line.refusal = Refusal{"not enough memory to read the line", CallIdReader::read(text)};
+        line.refusal =
+            Refusal{"not enough memory to read the line", CallIdReader::read(text.view())};
     }
-    // The text goes before the line acts: it may be as large as a document.
-    text = {};
     entries_.emplace_back(std::move(line));
     serveEntries();
 }
@@ -154,8 +153,8 @@ void ScriptHost::checkForCallsWaitingForInput() {
 
 bool ScriptHost::waitsForEarlierCalls(const Entry& entry) {
     const auto* line = std::get_if<Line>(&entry);
-    return line == nullptr ||
-           !(line->value.is_object() && line->value.get_object().contains("call"));
+    return line == nullptr || !(line->parsed.value().is_object() &&
+                                line->parsed.value().get_object().contains("call"));
 }
 
 void ScriptHost::serveEntries() {
@@ -189,11 +188,12 @@ void ScriptHost::act(Line line) {
         writeError(message, callIdJson ? &*callIdJson : nullptr);
         return;
     }
-    if (!line.value.is_object()) {
+    const value& parsed = line.parsed.value();
+    if (!parsed.is_object()) {
         writeError("a line must be a JSON object");
         return;
     }
-    const object& fields = line.value.get_object();
+    const object& fields = parsed.get_object();
     try {
         if (fields.contains("call")) {
             handleCall(fields, std::move(line.inFlight));
@@ -202,7 +202,7 @@ void ScriptHost::act(Line line) {
         } else if (const value* editor = fields.if_contains("editor")) {
             handleEditor(*editor);
         } else if (const value* pasteboard = fields.if_contains("pasteboard")) {
-            handlePasteboard(*pasteboard, std::move(line.inFlight));
+            handlePasteboard(*pasteboard, line.parsed.documents(), std::move(line.inFlight));
         } else if (const value* urls = fields.if_contains("openURL")) {
             handleOpenURL(*urls);
         } else if (const value* activity = fields.if_contains("continueActivity")) {
@@ -288,11 +288,12 @@ void ScriptHost::handleEditor(const value& action) {
     editor->completeWithAction(entry->second);
 }
 
-void ScriptHost::handlePasteboard(const value& description, std::shared_ptr<const void> inFlight) {
+void ScriptHost::handlePasteboard(const value& description, const PasteboardDocuments& documents,
+                                  std::shared_ptr<const void> inFlight) {
     // Kept by every item of the new clipboard and every load of one; takes the line that
     // replaces the clipboard.
     auto replacedBy = std::make_shared<std::shared_ptr<const void>>();
-    auto contents = pasteboardContentsFromJson(description, replacedBy);
+    auto contents = pasteboardContentsFromJson(description, documents, replacedBy);
     // Loads still under way on the items replaced here keep this line in flight until they let
     // them go, so a slow reader cannot make old clipboards' documents pile up. The new clipboard
     // keeps nothing in flight: only a later line could let it go.

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/web_runtime/LineBuffer.h"
 #include "platform/web_runtime/LineWriter.h"
+#include "platform/web_runtime/ParsedLine.h"
 #include "platform/web_runtime/PluginHost.h"
 #include "platform/web_runtime/ScriptCalls.h"
 
@@ -32,7 +34,7 @@ class ScriptHost {
     // calls before it have been delivered and what they queued for the main thread has run.
     // `inFlight` is held until the line has taken effect, for a call until it has been answered
     // or `letGoOfCallsWaitingForInput` finds that only a later line can answer it.
-    void handleLine(std::string text, std::shared_ptr<const void> inFlight = {});
+    void handleLine(LineBuffer text, std::shared_ptr<const void> inFlight = {});
 
     // Main thread. Once the lines before it have taken effect, lets the calls run their course,
     // waiting for every clipboard load still under way and its answer, answers each call still
@@ -60,7 +62,7 @@ class ScriptHost {
     };
     // A line as parsed; one that cannot be is kept, to be answered in turn.
     struct Line {
-        boost::json::value value;
+        ParsedLine parsed;
         std::optional<Refusal> refusal;
         std::shared_ptr<const void> inFlight;
     };
@@ -78,6 +80,7 @@ class ScriptHost {
     void handleCall(const boost::json::object& line, std::shared_ptr<const void> inFlight);
     void handleEditor(const boost::json::value& action);
     void handlePasteboard(const boost::json::value& description,
+                          const PasteboardDocuments& documents,
                           std::shared_ptr<const void> inFlight);
     void handleOpenURL(const boost::json::value& urls);
     void handleContinueActivity(const boost::json::value& activityType);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (const auto id = callIdOf(line)) {
                 ++calls[*id];
             }
-            host.handleLine(line);
+            host.handleLine(LineBuffer(line));
             DispatchQueue::main().runUntilIdle();
         }
         bool finished = false;

@@ -101,7 +101,7 @@ class ScriptHostTest : public ::testing::Test {
     // Sends the lines and gives every line written once the calls have been delivered.
     std::vector<value> exchange(const std::vector<std::string>& lines) {
         for (const auto& line : lines) {
-            host_.handleLine(line);
+            host_.handleLine(LineBuffer(line));
         }
         DispatchQueue::main().runUntilIdle();  // lines that wait for earlier calls
         host_.waitForDeliveredCalls();
@@ -284,8 +284,9 @@ TEST_F(ScriptHostTest, CallsOnlyALaterLineCanAnswerLetGoOfTheirLinesOnceNoLoadCa
             *static_cast<std::atomic<bool>*>(const_cast<void*>(flag)) = true;
         });
     };
-    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight(keptReleased));
-    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "load"})",
+    host_.handleLine(LineBuffer(R"({"call": 1, "plugin": "Echo", "method": "keep"})"),
+                     inFlight(keptReleased));
+    host_.handleLine(LineBuffer(R"({"call": 2, "plugin": "Echo", "method": "load"})"),
                      inFlight(loadedReleased));
     host_.letGoOfCallsWaitingForInput();
     DispatchQueue::main().runUntilIdle();
@@ -314,14 +315,14 @@ TEST_F(ScriptHostTest, ACallLineStaysInFlightUntilItsCallIsAnsweredAndLetGo) {
             *static_cast<bool*>(const_cast<void*>(flag)) = true;
         });
     };
-    host_.handleLine(R"({"call": 1, "plugin": "Echo", "method": "keep"})", inFlight());
+    host_.handleLine(LineBuffer(R"({"call": 1, "plugin": "Echo", "method": "keep"})"), inFlight());
     host_.waitForDeliveredCalls();
     EXPECT_FALSE(released);  // the plugin still holds the unanswered call
     std::exchange(EchoPlugin::keptCall, nullptr)->resolve({});
     EXPECT_TRUE(released);
 
     released = false;
-    host_.handleLine(R"({"call": 2, "plugin": "Echo", "method": "echo"})", inFlight());
+    host_.handleLine(LineBuffer(R"({"call": 2, "plugin": "Echo", "method": "echo"})"), inFlight());
     host_.waitForDeliveredCalls();
     EXPECT_TRUE(released);
 }
@@ -340,7 +341,7 @@ TEST_F(ScriptHostTest, AReplacedClipboardKeepsItsReplacingLineInFlightWhileALoad
                base64 + R"("}]}})";
     };
     Line first, second, third;
-    host_.handleLine(clipboard("JVBERi1B"), first.inFlight());
+    host_.handleLine(LineBuffer(clipboard("JVBERi1B")), first.inFlight());
     DispatchQueue::main().runUntilIdle();
     EXPECT_TRUE(first.released) << "the current clipboard keeps its line in flight";
 
@@ -359,10 +360,10 @@ TEST_F(ScriptHostTest, AReplacedClipboardKeepsItsReplacingLineInFlightWhileALoad
             });
     }
 
-    host_.handleLine(clipboard("JVBERi1C"), second.inFlight());
+    host_.handleLine(LineBuffer(clipboard("JVBERi1C")), second.inFlight());
     DispatchQueue::main().runUntilIdle();
     EXPECT_FALSE(second.released) << "the load still holds the replaced clipboard's item";
-    host_.handleLine(clipboard("JVBERi1D"), third.inFlight());
+    host_.handleLine(LineBuffer(clipboard("JVBERi1D")), third.inFlight());
     DispatchQueue::main().runUntilIdle();
     EXPECT_TRUE(third.released) << "no load holds the second clipboard's item";
 

@@ -1,6 +1,7 @@
 #include "platform/web_runtime/SurrogateEscapes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -33,8 +34,8 @@ bool isLow(std::uint16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 
 }  // namespace
 
-void replaceLoneSurrogateEscapes(std::string& jsonText) {
-    const std::string_view text = jsonText;
+void replaceLoneSurrogateEscapes(std::span<char> jsonText) {
+    const std::string_view text(jsonText.data(), jsonText.size());
     std::size_t at = text.find('\\');
     while (at != std::string_view::npos) {
         const auto unit = escapedUnit(text, at);
@@ -51,7 +52,7 @@ void replaceLoneSurrogateEscapes(std::string& jsonText) {
             }
         }
         if (isHigh(*unit) || isLow(*unit)) {
-            jsonText.replace(at + 2, 4, "fffd");
+            std::memcpy(jsonText.data() + at + 2, "fffd", 4);
         }
         at = text.find('\\', next);
     }

@@ -68,7 +68,7 @@ void WebRuntime::start(const std::shared_ptr<UIScene>& scene) {
     RunLoop::main().addInputSource();
     reader_.emplace(
         inputFd_,
-        [this](std::string line, LineReader::InFlight inFlight) {
+        [this](LineBuffer line, LineReader::InFlight inFlight) {
             scriptHost_->handleLine(std::move(line), std::move(inFlight));
         },
         [this](const std::optional<std::string>& failure) { finish(failure); },
