@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -17,8 +18,8 @@
 
 namespace {
 
-// EVP_EncodeBlock takes an int length; whole groups of three bytes keep the chunks seamless.
-constexpr std::size_t encodeChunk = std::size_t{3} << 24;
+// Whole groups of three bytes keep the encoded pieces seamless.
+constexpr std::size_t encodePiece = 3 << 12;
 // Whole groups of four characters likewise for decoding.
 constexpr std::size_t decodeChunk = std::size_t{4} << 24;
 
@@ -153,13 +154,17 @@ std::optional<Data> Data::dataWithContentsOfURL(
 }
 
 std::string Data::base64EncodedString() const {
-    const std::size_t length = length_;
-    std::string text(4 * ((length + 2) / 3), '\0');
-    auto* out = reinterpret_cast<unsigned char*>(text.data());
-    for (std::size_t offset = 0; offset < length; offset += encodeChunk) {
-        const std::size_t chunk = std::min(encodeChunk, length - offset);
-        // Writes the terminating zero too, which lands on the next chunk or on text's own.
-        out += EVP_EncodeBlock(out, bytes_.get() + offset, static_cast<int>(chunk));
+    std::string text;
+    text.reserve(4 * ((length_ + 2) / 3));
+    // Encoded a piece at a time into a buffer the cache holds, then appended: the text's own
+    // memory is written once rather than zero-filled first.
+    std::array<unsigned char, 4 * encodePiece / 3 + 1> encoded;
+    for (std::size_t offset = 0; offset < length_; offset += encodePiece) {
+        const std::size_t piece = std::min(encodePiece, length_ - offset);
+        const int written =
+            EVP_EncodeBlock(encoded.data(), bytes_.get() + offset, static_cast<int>(piece));
+        text.append(reinterpret_cast<const char*>(encoded.data()),
+                    static_cast<std::size_t>(written));
     }
     return text;
 }

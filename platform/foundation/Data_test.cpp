@@ -79,16 +79,21 @@ TEST(DataTest, DecodesTextsAroundTheCheckedBlockAndRefusesABadCharacterAtEachPos
     }
 }
 
+// Long enough to be encoded in several pieces, with a short one last.
 TEST(DataTest, EncodesALargeDocumentOnOneLine) {
-    std::vector<std::uint8_t> bytes(10000);
+    std::vector<std::uint8_t> bytes(100000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     }
-    const std::string text = Data(std::move(bytes)).base64EncodedString();
-    EXPECT_EQ(text.size(), 4 * ((10000 + 2) / 3));
+    const std::string text = Data(bytes).base64EncodedString();
+    EXPECT_EQ(text.size(), 4 * ((100000 + 2) / 3));
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_TRUE(text.ends_with("="));
+    const auto decoded = Data::fromBase64EncodedString(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::vector<std::uint8_t>(decoded->bytes(), decoded->bytes() + decoded->length()),
+              bytes);
 }
 
 TEST(DataTest, CopiesShareTheirBytes) {

@@ -27,19 +27,23 @@ LineBuffer& LineBuffer::operator=(LineBuffer&& other) noexcept {
 LineBuffer::~LineBuffer() { std::free(bytes_); }
 
 void LineBuffer::append(std::string_view piece) {
-    if (piece.size() > capacity_ - size_) {
-        if (piece.size() > SIZE_MAX - size_) {
+    if (!piece.empty()) {
+        std::memcpy(room(piece.size()), piece.data(), piece.size());
+        extend(piece.size());
+    }
+}
+
+char* LineBuffer::room(std::size_t length) {
+    if (length > capacity_ - size_) {
+        if (length > SIZE_MAX - size_) {
             throw std::bad_alloc();
         }
-        const std::size_t needed = size_ + piece.size();
+        const std::size_t needed = size_ + length;
         // Doubling keeps a long line's growth linear where blocks cannot be remapped.
         const std::size_t doubled = capacity_ <= SIZE_MAX / 2 ? 2 * capacity_ : needed;
         grow(std::max(needed, doubled));
     }
-    if (!piece.empty()) {
-        std::memcpy(bytes_ + size_, piece.data(), piece.size());
-        size_ += piece.size();
-    }
+    return bytes_ + size_;
 }
 
 void LineBuffer::shrinkToFit() {

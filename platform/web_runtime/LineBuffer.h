@@ -22,6 +22,10 @@ class LineBuffer {
 
     // Throws std::bad_alloc when there is no memory for it; the line is then as it was.
     void append(std::string_view piece);
+    // Where at least `length` more bytes can be written past the line's end, for a read to fill
+    // in place; `extend` then takes what was written into the line. Throws as `append` does.
+    char* room(std::size_t length);
+    void extend(std::size_t written) { size_ += written; }
     // Gives back what growing reserved beyond the line's end, where it can.
     void shrinkToFit();
 

@@ -63,14 +63,30 @@ void LineReader::read() {
     }
     bool stopped = !inputOpen_;
     while (!stopped) try {
-            const long got = readBlock(block.get(), failure);
+            // A line longer than a block is read into its own end, not copied there.
+            const bool intoLine = partial.size() >= blockSize;
+            char* const target = intoLine ? partial.room(blockSize) : block.get();
+            const long got = readBlock(target, failure);
             if (got <= 0) {
                 if (got == 0 && !partial.empty()) {
                     handOn(std::move(partial));  // a last line without its line break
                 }
                 break;
             }
-            std::string_view rest(block.get(), static_cast<std::size_t>(got));
+            std::string_view rest(target, static_cast<std::size_t>(got));
+            if (intoLine) {
+                const auto end = rest.find('\n');
+                if (end == std::string_view::npos) {
+                    partial.extend(rest.size());
+                    continue;
+                }
+                // What follows the line's end goes on as a block read.
+                const std::size_t after = rest.size() - end - 1;
+                std::memcpy(block.get(), rest.data() + end + 1, after);
+                partial.extend(end);
+                rest = {block.get(), after};
+                stopped = !handOn(std::move(partial));
+            }
             for (auto end = rest.find('\n'); end != std::string_view::npos && !stopped;
                  end = rest.find('\n')) {
                 LineBuffer line;
