@@ -21,7 +21,7 @@ namespace {
 // Whole groups of three bytes keep the encoded pieces seamless.
 constexpr std::size_t encodePiece = 3 << 12;
 // Whole groups of four characters likewise for decoding.
-constexpr std::size_t decodeChunk = std::size_t{4} << 24;
+constexpr std::size_t decodePiece = 4 << 12;
 
 // The standard alphabet, not the URL-safe one.
 constexpr ByteSet base64Alphabet([](unsigned char c) {
@@ -29,7 +29,7 @@ constexpr ByteSet base64Alphabet([](unsigned char c) {
            c == '/';
 });
 
-// How many "=" pad the text, or nothing when it is no padded standard Base64 text.
+// How many "=" pad the text, or nothing when its length cannot be a padded text's.
 std::optional<std::size_t> base64Padding(std::string_view text) {
     if (text.size() % 4 != 0) {
         return std::nullopt;
@@ -37,9 +37,6 @@ std::optional<std::size_t> base64Padding(std::string_view text) {
     std::size_t padding = 0;
     while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
         ++padding;
-    }
-    if (!base64Alphabet.containsAll(text.substr(0, text.size() - padding))) {
-        return std::nullopt;
     }
     return padding;
 }
@@ -174,15 +171,21 @@ std::optional<Data> Data::fromBase64EncodedString(std::string_view text) {
     if (!padding) {
         return std::nullopt;
     }
+    const std::size_t body = text.size() - *padding;  // what must lie in the alphabet
     const std::size_t decoded = text.size() / 4 * 3;
     // Not zero-filled first: the decoder overwrites it.
     auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(decoded);
     std::uint8_t* out = bytes.get();
-    for (std::size_t offset = 0; offset < text.size(); offset += decodeChunk) {
-        const std::size_t chunk = std::min(decodeChunk, text.size() - offset);
+    // Checked and decoded a piece at a time, so the decoder reads what the check has just
+    // brought into the cache.
+    for (std::size_t offset = 0; offset < text.size(); offset += decodePiece) {
+        const std::string_view piece = text.substr(offset, decodePiece);
+        if (offset < body && !base64Alphabet.containsAll(piece.substr(0, body - offset))) {
+            return std::nullopt;
+        }
         const int written =
-            EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data() + offset),
-                            static_cast<int>(chunk));
+            EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(piece.data()),
+                            static_cast<int>(piece.size()));
         if (written < 0) {
             return std::nullopt;
         }

@@ -80,6 +80,23 @@ TEST(DataTest, DecodesTextsAroundTheCheckedBlockAndRefusesABadCharacterAtEachPos
 }
 
 // Long enough to be encoded in several pieces, with a short one last.
+// Where a long text is worked through in pieces, a bad character at a seam is refused too.
+TEST(DataTest, RefusesABadCharacterAroundEachPowerOfTwoInALongText) {
+    const std::string text = Data(std::string(100000, '\x5a')).base64EncodedString();
+    ASSERT_TRUE(Data::fromBase64EncodedString(text));
+    for (std::size_t seam = 1024; seam < text.size(); seam *= 2) {
+        for (std::size_t position = seam - 2; position <= seam + 1; ++position) {
+            // White space and "=" among them, which a decoder may pass over at a seam.
+            for (const char bad : {'*', ' ', '\n', '='}) {
+                std::string changed = text;
+                changed[position] = bad;
+                EXPECT_FALSE(Data::fromBase64EncodedString(changed))
+                    << "byte " << int(bad) << " at " << position;
+            }
+        }
+    }
+}
+
 TEST(DataTest, EncodesALargeDocumentOnOneLine) {
     std::vector<std::uint8_t> bytes(100000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

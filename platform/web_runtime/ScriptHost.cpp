@@ -75,13 +75,17 @@ bool ScriptHost::loadWatchEnded() {
 }
 
 void ScriptHost::handleLine(LineBuffer text, std::shared_ptr<const void> inFlight) {
-    if (text.view().find('\\') != std::string_view::npos) {
-        replaceLoneSurrogateEscapes({text.data(), text.size()});
-    }
     Line line{{}, {}, std::move(inFlight)};
     try {
         boost::json::error_code error;
         line.parsed = ParsedLine::parse(text, error);
+        // The parser refuses lone surrogate escapes; only a line it refused is looked at for
+        // them, as the search would cost a pass over every line, documents too.
+        if (error && text.view().find('\\') != std::string_view::npos) {
+            replaceLoneSurrogateEscapes({text.data(), text.size()});
+            error = {};
+            line.parsed = ParsedLine::parse(text, error);
+        }
         // What the parse left is no document: it goes before the line acts.
         text = {};
         if (error) {
