@@ -11,6 +11,9 @@ class LineBuffer {
     LineBuffer() = default;
     // A copy of `text`. Throws std::bad_alloc when there is no memory for it.
     explicit LineBuffer(std::string_view text);
+    // Copyable, as a block for a queue must be; lines are only moved on.
+    LineBuffer(const LineBuffer& other) : LineBuffer(other.view()) {}
+    LineBuffer& operator=(const LineBuffer& other) { return *this = LineBuffer(other); }
     LineBuffer(LineBuffer&& other) noexcept;
     LineBuffer& operator=(LineBuffer&& other) noexcept;
     ~LineBuffer();

@@ -169,11 +169,10 @@ bool LineReader::handOn(LineBuffer line) {
             flow->released.notify_all();
         }
     });
-    // Shared only to travel in a copyable block; the line itself moves on.
     line.shrinkToFit();
-    DispatchQueue::main().async([this, line = std::make_shared<LineBuffer>(std::move(line)),
-                                 inFlight = std::move(inFlight)]() mutable {
-        onLine_(std::move(*line), std::move(inFlight));
-    });
+    DispatchQueue::main().async(
+        [this, line = std::move(line), inFlight = std::move(inFlight)]() mutable {
+            onLine_(std::move(line), std::move(inFlight));
+        });
     return true;
 }

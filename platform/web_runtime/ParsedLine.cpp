@@ -1,6 +1,7 @@
 #include "platform/web_runtime/ParsedLine.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/value_stack.hpp>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 // Builds the value as the library's own parser does, and watches where in the line it is, to
 // leave the documents where they lie.
@@ -20,7 +20,7 @@ class ParsedLine::Handler {
     static constexpr std::size_t max_string_size = boost::json::string::max_size();
 
     Handler(std::string_view text, PasteboardDocuments& documents)
-        : text_(text), documents_(documents) {
+        : text_(text), documents_(documents), stack_({}, stackBuffer_.data(), stackBuffer_.size()) {
         stack_.reset();
     }
 
@@ -29,23 +29,21 @@ class ParsedLine::Handler {
     bool on_document_begin(boost::json::error_code&) { return true; }
     bool on_document_end(boost::json::error_code&) { return true; }
     bool on_object_begin(boost::json::error_code&) {
-        places_.push_back({false, 0, Key::other});
+        entered(false);
         return true;
     }
     bool on_object_end(std::size_t n, boost::json::error_code&) {
         stack_.push_object(n);
-        places_.pop_back();
-        valueEnded();
+        left();
         return true;
     }
     bool on_array_begin(boost::json::error_code&) {
-        places_.push_back({true, 0, Key::other});
+        entered(true);
         return true;
     }
     bool on_array_end(std::size_t n, boost::json::error_code&) {
         stack_.push_array(n);
-        places_.pop_back();
-        valueEnded();
+        left();
         return true;
     }
     bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
@@ -54,9 +52,13 @@ class ParsedLine::Handler {
         return true;
     }
     bool on_key(boost::json::string_view s, std::size_t n, boost::json::error_code&) {
-        std::string key = std::exchange(keyInParts_, {});
-        key.append(s.data(), std::min(s.size(), longestKey - key.size()));
-        keyStarted(n <= longestKey ? key : std::string_view());
+        if (n == s.size()) {
+            keyStarted({s.data(), s.size()});
+        } else {
+            keyInParts_.append(s.data(), std::min(s.size(), longestKey - keyInParts_.size()));
+            keyStarted(n <= longestKey ? keyInParts_ : std::string_view());
+            keyInParts_.clear();
+        }
         stack_.push_key(s);
         return true;
     }
@@ -109,9 +111,11 @@ class ParsedLine::Handler {
     bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 
   private:
-    // The keys on the way to a document; no other key matters here.
+    // The keys on the way to a document; no other key matters here, nor any place deeper than
+    // an item's members.
     enum class Key { other, pasteboard, pdf, items, data };
     static constexpr std::size_t longestKey = 10;
+    static constexpr std::size_t deepestPlace = 4;
     // An object or array the parser is in, and which of its members it is at.
     struct Place {
         bool isArray;
@@ -119,27 +123,46 @@ class ParsedLine::Handler {
         Key key;
     };
 
-    bool at(std::size_t depth, Key key) const {
-        return places_.size() > depth && !places_[depth].isArray && places_[depth].key == key;
+    void entered(bool isArray) {
+        if (depth_ < deepestPlace) {
+            places_[depth_] = {isArray, 0, Key::other};
+        }
+        ++depth_;
     }
-    bool inPasteboard() const { return places_.size() >= 2 && at(0, Key::pasteboard); }
+    void left() {
+        --depth_;
+        valueEnded();
+    }
+    void valueEnded() {
+        if (depth_ > 0 && depth_ <= deepestPlace && places_[depth_ - 1].isArray) {
+            ++places_[depth_ - 1].index;
+        }
+    }
+
+    bool at(std::size_t depth, Key key) const {
+        return depth_ > depth && !places_[depth].isArray && places_[depth].key == key;
+    }
+    bool inPasteboard() const { return depth_ >= 2 && at(0, Key::pasteboard); }
     bool inItem() const {
-        return places_.size() == 4 && inPasteboard() && at(1, Key::items) && places_[2].isArray;
+        return depth_ == 4 && inPasteboard() && at(1, Key::items) && places_[2].isArray;
     }
 
     // A later member of an object replaces an earlier one of the same key, its document too.
     void keyStarted(std::string_view name) {
-        Place& place = places_.back();
+        if (depth_ > deepestPlace) {
+            return;
+        }
+        Place& place = places_[depth_ - 1];
         place.key = name == "pasteboard" ? Key::pasteboard
                     : name == "pdf"      ? Key::pdf
                     : name == "items"    ? Key::items
                     : name == "data"     ? Key::data
                                          : Key::other;
-        if (places_.size() == 1 && place.key == Key::pasteboard) {
+        if (depth_ == 1 && place.key == Key::pasteboard) {
             documents_ = {};
-        } else if (places_.size() == 2 && inPasteboard() && place.key == Key::pdf) {
+        } else if (depth_ == 2 && inPasteboard() && place.key == Key::pdf) {
             documents_.pdf.reset();
-        } else if (places_.size() == 2 && inPasteboard() && place.key == Key::items) {
+        } else if (depth_ == 2 && inPasteboard() && place.key == Key::items) {
             documents_.itemData.clear();
         } else if (inItem() && place.key == Key::data &&
                    places_[2].index < documents_.itemData.size()) {
@@ -149,7 +172,7 @@ class ParsedLine::Handler {
 
     // Where a string at the parser's place is a document, its entry.
     std::optional<std::string_view>* documentHere() {
-        if (places_.size() == 2 && inPasteboard() && at(1, Key::pdf)) {
+        if (depth_ == 2 && inPasteboard() && at(1, Key::pdf)) {
             return &documents_.pdf;
         }
         if (inItem() && at(3, Key::data)) {
@@ -163,16 +186,13 @@ class ParsedLine::Handler {
         return nullptr;
     }
 
-    void valueEnded() {
-        if (!places_.empty() && places_.back().isArray) {
-            ++places_.back().index;
-        }
-    }
-
     const std::string_view text_;
     PasteboardDocuments& documents_;
+    // Where a line of calls is built without asking for memory.
+    std::array<unsigned char, 1024> stackBuffer_;
     boost::json::value_stack stack_;
-    std::vector<Place> places_;
+    std::array<Place, deepestPlace> places_{};
+    std::size_t depth_ = 0;
     std::string keyInParts_;
     bool stringInParts_ = false;
 };
