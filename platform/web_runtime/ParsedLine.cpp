@@ -72,8 +72,7 @@ class ParsedLine::Handler {
         // Unescaped, the parser gives the string where it lies in the line.
         const bool inLine = !std::exchange(stringInParts_, false) && text.data() >= text_.data() &&
                             text.data() + text.size() <= text_.data() + text_.size();
-        if (auto* document = inLine ? documentHere() : nullptr) {
-            *document = text;
+        if (inLine && tookDocument(text)) {
             stack_.push_string({});
         } else {
             stack_.push_string(s);
@@ -164,26 +163,22 @@ class ParsedLine::Handler {
             documents_.pdf.reset();
         } else if (depth_ == 2 && inPasteboard() && place.key == Key::items) {
             documents_.itemData.clear();
-        } else if (inItem() && place.key == Key::data &&
-                   places_[2].index < documents_.itemData.size()) {
-            documents_.itemData[places_[2].index].reset();
+        } else if (inItem() && place.key == Key::data) {
+            documents_.itemData.erase(places_[2].index);
         }
     }
 
-    // Where a string at the parser's place is a document, its entry.
-    std::optional<std::string_view>* documentHere() {
+    // Where a string at the parser's place is a document, takes it and says so.
+    bool tookDocument(std::string_view text) {
         if (depth_ == 2 && inPasteboard() && at(1, Key::pdf)) {
-            return &documents_.pdf;
+            documents_.pdf = text;
+            return true;
         }
         if (inItem() && at(3, Key::data)) {
-            auto& itemData = documents_.itemData;
-            const std::size_t item = places_[2].index;
-            if (itemData.size() <= item) {
-                itemData.resize(item + 1);
-            }
-            return &itemData[item];
+            documents_.itemData[places_[2].index] = text;
+            return true;
         }
-        return nullptr;
+        return false;
     }
 
     const std::string_view text_;
@@ -211,9 +206,7 @@ ParsedLine ParsedLine::parse(LineBuffer& text, boost::json::error_code& error) {
     line.value_ = parser.handler().release();
     const auto& documents = line.documents_;
     // Moved, the text keeps its bytes where the documents point.
-    if (documents.pdf || std::ranges::any_of(documents.itemData, [](const auto& document) {
-            return document.has_value();
-        })) {
+    if (documents.pdf || !documents.itemData.empty()) {
         line.text_ = std::move(text);
     }
     return line;

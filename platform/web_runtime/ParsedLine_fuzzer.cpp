@@ -121,18 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (documents.pdf) {
         putBack(restored.as_object().at("pasteboard").as_object().at("pdf"), *documents.pdf);
     }
-    for (std::size_t item = 0; item < documents.itemData.size(); ++item) {
-        if (documents.itemData[item]) {
-            putBack(restored.as_object()
-                        .at("pasteboard")
-                        .as_object()
-                        .at("items")
-                        .as_array()
-                        .at(item)
-                        .as_object()
-                        .at("data"),
-                    *documents.itemData[item]);
-        }
+    for (const auto& [item, document] : documents.itemData) {
+        putBack(restored.as_object()
+                    .at("pasteboard")
+                    .as_object()
+                    .at("items")
+                    .as_array()
+                    .at(item)
+                    .as_object()
+                    .at("data"),
+                document);
     }
     // Compared as text: the library reads "0e+777" as NaN, which equals nothing.
     require(boost::json::serialize(restored) == boost::json::serialize(expected));

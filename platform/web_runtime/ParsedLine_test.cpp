@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ struct Case {
     // The value the library's own parser gives, with "" where a document was left in the line.
     std::string value;
     std::optional<std::string> pdf;
-    std::vector<std::optional<std::string>> itemData;
+    std::map<std::size_t, std::string> itemData;  // by the item's place
 };
 
 TEST(ParsedLineTest, LeavesOnlyTheClipboardsUnescapedDocumentsInTheLine) {
@@ -37,7 +38,7 @@ TEST(ParsedLineTest, LeavesOnlyTheClipboardsUnescapedDocumentsInTheLine) {
          R"({"pasteboard":{"items":[{"types":["a"]},{"data":"","types":[]},5,[{"data":"x"}],)"
          R"({"data":""}]}})",
          std::nullopt,
-         {std::nullopt, "QUJD", std::nullopt, std::nullopt, "REVG"}},
+         {{1, "QUJD"}, {4, "REVG"}}},
         {"a key written with escapes",
          R"({"pasteboard":{"p\u0064f":"JVBE"}})",
          R"({"pasteboard":{"pdf":""}})",
@@ -62,7 +63,7 @@ TEST(ParsedLineTest, LeavesOnlyTheClipboardsUnescapedDocumentsInTheLine) {
          R"({"pasteboard":{"items":[{"data":"AAAA","data":null}]}})",
          R"({"pasteboard":{"items":[{"data":null}]}})",
          std::nullopt,
-         {std::nullopt}},
+         {}},
         {"later items replace earlier ones",
          R"({"pasteboard":{"items":[{"data":"AAAA"}],"items":[{}]}})",
          R"({"pasteboard":{"items":[{}]}})",
@@ -72,7 +73,7 @@ TEST(ParsedLineTest, LeavesOnlyTheClipboardsUnescapedDocumentsInTheLine) {
          R"({"pasteboard":{"pdf":"AAAA"},"pasteboard":{"items":[{"data":"BBBB"}]}})",
          R"({"pasteboard":{"items":[{"data":""}]}})",
          std::nullopt,
-         {"BBBB"}},
+         {{0, "BBBB"}}},
         {"the same names elsewhere",
          R"({"call":1,"plugin":"P","method":"m","options":{"pdf":"AAAA","data":"BBBB"}})",
          R"({"call":1,"plugin":"P","method":"m","options":{"pdf":"AAAA","data":"BBBB"}})",
@@ -108,16 +109,11 @@ TEST(ParsedLineTest, LeavesOnlyTheClipboardsUnescapedDocumentsInTheLine) {
         EXPECT_EQ(parsed.value(), boost::json::parse(value));
         const auto& documents = parsed.documents();
         EXPECT_EQ(documents.pdf, pdf);
-        std::vector<std::optional<std::string>> data(documents.itemData.begin(),
-                                                     documents.itemData.end());
-        data.resize(std::max(data.size(), itemData.size()));
-        auto expected = itemData;
-        expected.resize(data.size());
-        EXPECT_EQ(data, expected);
+        const std::map<std::size_t, std::string> data(documents.itemData.begin(),
+                                                      documents.itemData.end());
+        EXPECT_EQ(data, itemData);
         // Taken only while a document lies in it.
-        EXPECT_EQ(text.empty(), pdf.has_value() || std::ranges::any_of(itemData, [](auto& d) {
-                                    return d.has_value();
-                                }));
+        EXPECT_EQ(text.empty(), pdf.has_value() || !itemData.empty());
     }
 }
 

@@ -159,9 +159,11 @@ UIPasteboard::Contents pasteboardContentsFromJson(const value& description,
         }
         const auto& list = items->get_array();
         for (std::size_t at = 0; at < list.size(); ++at) {
-            const auto& data = documents.itemData;
-            contents.itemProviders.push_back(
-                itemProvider(list[at], at < data.size() ? data[at] : std::nullopt, heldByItems));
+            const auto data = documents.itemData.find(at);
+            contents.itemProviders.push_back(itemProvider(
+                list[at],
+                data != documents.itemData.end() ? std::optional(data->second) : std::nullopt,
+                heldByItems));
         }
     }
     return contents;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <boost/json/value.hpp>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/uikit/UIPasteboard.h"
 
@@ -25,7 +25,7 @@ struct LineError : std::runtime_error {
 // each holds "" instead: the "pdf", and the "data" of the items by their place in "items".
 struct PasteboardDocuments {
     std::optional<std::string_view> pdf;
-    std::vector<std::optional<std::string_view>> itemData;
+    std::map<std::size_t, std::string_view> itemData;
 };
 
 // {"pdf": Base64, "urls": [URL, ...], "items": [{"types": [...], "suggestedName": ...,
